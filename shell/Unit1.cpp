@@ -659,7 +659,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
 bool TForm1::event(QEvent* event) {
     switch (static_cast<int>(event->type())) {
     case kTxReadyMessage:
-        pump_->OnTxReady();
+        // Once the closing steps have begun the reset is the last thing the modem gets:
+        // typed text still waiting stays where it is.
+        if (!closed_) {
+            pump_->OnTxReady();
+        }
         return true;
     case kFftDataMessage:
     case kSoundCharMessage:
