@@ -447,7 +447,7 @@ void TForm1::LoadConfiguration() {
     screen.transmitFontName = QStringLiteral("Fixedsys");
     const LoadResult result = ReadConfiguration(ConfigurationPath(), settings, screen);
     terminal.ListenState = result.ListenState;
-    terminal.OperatingMode = settings.Code;
+    terminal.EnterMode(settings.Code);
     EchoDataChecked = result.EchoDataChecked;
     mnuViewEchoData->setChecked(EchoDataChecked);
     mnuViewStatusBar->setChecked(settings.StatusBar);
