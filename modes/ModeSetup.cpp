@@ -577,7 +577,7 @@ void CodeMenuClick(ModeWindow& w, int mode) {
 
 void SetUpPsk31(ModeWindow& w) {
     Settings& s = w.settings;
-    w.terminal.OperatingMode = kModePsk31;
+    w.terminal.EnterMode(kModePsk31);
     ClearPanes(w, 3, 5);
     CheckCodeItem(w, kSlotPsk31);
     Pane(w, 0, QStringLiteral("PSK31"));
