@@ -657,10 +657,55 @@ void TForm2::BuildPsk31Page() {
     PSK31Squelch->setAccessibleName(QStringLiteral("Squelch Setting"));
     receiveForm->addRow(QStringLiteral("Squelch Setting"), PSK31Squelch);
     grid->addWidget(receive, 1, 1);
-    // The rest of the page is left for the sound card's own devices.
-    grid->setRowStretch(2, 1);
+    QGroupBox* devices = Group(page, "Sound Card");
+    devices->setObjectName(QStringLiteral("PSK31DeviceBox"));
+    auto* deviceForm = new QFormLayout(devices);
+    deviceForm->setContentsMargins(6, 2, 6, 2);
+    auto deviceCombo = [&](const char* caption, const char* name) {
+        auto* combo = new QComboBox(devices);
+        combo->setObjectName(QLatin1String(name));
+        combo->setAccessibleName(QLatin1String(caption));
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(24);
+        deviceForm->addRow(QLatin1String(caption), combo);
+        return combo;
+    };
+    PSK31CaptureDevice = deviceCombo("Capture device", "PSK31CaptureDevice");
+    PSK31PlaybackDevice = deviceCombo("Playback device", "PSK31PlaybackDevice");
+    deviceForm->addRow(new QLabel(QStringLiteral("A new device is used from the next start."),
+                                  devices));
+    grid->addWidget(devices, 2, 0, 1, 2);
+    grid->setRowStretch(3, 1);
     grid->setColumnStretch(2, 1);
 }
+
+namespace {
+
+// The system default first, then the devices present, then a chosen one that is not present
+// (kept, so that it comes back into use when it is plugged in again).
+void ShowDevices(QComboBox& combo, const QStringList& present, const QString& chosen) {
+    combo.clear();
+    combo.addItem(QStringLiteral("System default"), QString());
+    for (const QString& name : present) {
+        combo.addItem(name, name);
+    }
+    if (!chosen.isEmpty() && !present.contains(chosen)) {
+        combo.addItem(chosen + QStringLiteral(" (not present)"), chosen);
+    }
+    combo.setCurrentIndex(std::max(0, combo.findData(chosen)));
+}
+
+QStringList PresentDevices(const QComboBox& combo) {
+    QStringList present;
+    for (int i = 1; i < combo.count(); ++i) {
+        if (combo.itemText(i) == combo.itemData(i).toString()) {
+            present << combo.itemText(i);
+        }
+    }
+    return present;
+}
+
+} // namespace
 
 void TForm2::BuildMessagesPage() {
     QFrame* page = Page(ConfigFolder, "MessagesSheet", "Messages");
@@ -905,6 +950,10 @@ ConfigPageValues TForm2::Values() const {
     v.psLevel = cfgPSLevelSpin->text();
     v.psk31Afc = PSK31AFCCheckBox->isChecked();
     v.psk31Squelch = PSK31Squelch->text();
+    v.psk31CaptureDevice = PSK31CaptureDevice->currentData().toString();
+    v.psk31PlaybackDevice = PSK31PlaybackDevice->currentData().toString();
+    v.captureDevices = PresentDevices(*PSK31CaptureDevice);
+    v.playbackDevices = PresentDevices(*PSK31PlaybackDevice);
     v.myCall = edMyCall->text();
     v.myCall476 = edMyCall476->text();
     v.myCall625 = edMyCall625->text();
@@ -976,6 +1025,8 @@ void TForm2::ShowValues(const ConfigPageValues& v) {
         cfgPSLevelSpin->setValue(level);
     }
     PSK31AFCCheckBox->setChecked(v.psk31Afc);
+    ShowDevices(*PSK31CaptureDevice, v.captureDevices, v.psk31CaptureDevice);
+    ShowDevices(*PSK31PlaybackDevice, v.playbackDevices, v.psk31PlaybackDevice);
     if (const int squelch = v.psk31Squelch.toInt(&read); read) {
         PSK31Squelch->setValue(squelch);
     }

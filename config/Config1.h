@@ -85,6 +85,9 @@ public:
     QComboBox* AsciiRateCombo = nullptr;
     QCheckBox* PSK31AFCCheckBox = nullptr;
     QSpinBox* PSK31Squelch = nullptr;
+    // The sound card's devices: the first item is the system default.
+    QComboBox* PSK31CaptureDevice = nullptr;
+    QComboBox* PSK31PlaybackDevice = nullptr;
     QLineEdit* edMyCall = nullptr;
     QLineEdit* edMyCall476 = nullptr;
     QLineEdit* edMyCall625 = nullptr;

@@ -241,6 +241,8 @@ const KeyDef kKeys[] = {
     Number(u"psk31", u"PSK31_PTTOFF", &S::PSK31_PTTOFF, 20),
     Flag(u"psk31", u"PSK31_AFCEnable", &S::PSK31_AFCEnable, false),
     Number(u"psk31", u"PSK31_SQUELCH", &S::PSK31_SQUELCH, 69),
+    Text(u"psk31", u"PSK31_CaptureDevice", &S::PSK31_CaptureDevice, u"", 0),
+    Text(u"psk31", u"PSK31_PlaybackDevice", &S::PSK31_PlaybackDevice, u"", 0),
 
     Number(u"screen", u"MainLeft", &S::MainLeft, MainLeftDefault),
     Number(u"screen", u"MainTop", &S::MainTop, MainTopDefault),

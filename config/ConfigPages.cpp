@@ -316,6 +316,10 @@ void FillConfigPages(Settings& s, const ConfigFillContext& c, ConfigPageValues& 
     // PSK31 receive settings
     v.psk31Afc = s.PSK31_AFCEnable;
     v.psk31Squelch = Number(s.PSK31_SQUELCH);
+    v.psk31CaptureDevice = s.PSK31_CaptureDevice;
+    v.psk31PlaybackDevice = s.PSK31_PlaybackDevice;
+    v.captureDevices = c.soundDevices ? c.soundDevices(true) : QStringList();
+    v.playbackDevices = c.soundDevices ? c.soundDevices(false) : QStringList();
     // Versions
     v.lodVersion = c.identity.dspVersion;
     v.s28Version = c.identity.cpuVersion;
@@ -689,6 +693,9 @@ void ApplyConfigPages(ModeWindow& w, ConfigPageValues& v, const ConfigApplyHooks
     s.PSK31_PTTON = LeadingNumber(v.psk31PttOn);
     s.PSK31_PTTOFF = LeadingNumber(v.psk31PttOff);
     s.PSK31_AFCEnable = v.psk31Afc;
+    // The devices are opened at the start; a new choice waits for the next one.
+    s.PSK31_CaptureDevice = v.psk31CaptureDevice;
+    s.PSK31_PlaybackDevice = v.psk31PlaybackDevice;
     // A squelch text that is no whole number keeps the squelch as it was.
     bool squelchRead = false;
     const int psk31Squelch = v.psk31Squelch.trimmed().toInt(&squelchRead);

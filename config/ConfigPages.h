@@ -128,6 +128,11 @@ struct ConfigPageValues {
     QString psk31PttOff;
     bool psk31Afc = false;
     QString psk31Squelch; // the spin's text
+    // The sound-card devices chosen by name (empty: the system default) and those present.
+    QString psk31CaptureDevice;
+    QString psk31PlaybackDevice;
+    QStringList captureDevices;
+    QStringList playbackDevices;
 
     // Messages page
     QString myCall;
@@ -172,6 +177,8 @@ struct ConfigFillContext {
     QString programVersion;
     // The port probe: whether COM port n can be opened now.
     std::function<bool(int)> portAvailable;
+    // The names of the sound-card devices that can capture (or play); none when empty.
+    std::function<QStringList(bool capture)> soundDevices{};
 };
 
 // Fills the controls from the settings, in the pages' order; a setting whose text no control

@@ -126,6 +126,9 @@ struct Settings {
     int PSK31_PTTOFF{};
     bool PSK31_AFCEnable{};
     int PSK31_SQUELCH{};
+    // The sound-card devices by name; empty for the system default.
+    QString PSK31_CaptureDevice;
+    QString PSK31_PlaybackDevice;
 
     // [screen]
     int MainLeft{};

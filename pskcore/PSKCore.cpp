@@ -12,6 +12,8 @@
 #include "pskcore/PSKCore.h"
 #include "platform/WindowMessage.h"
 #include "pskcore/AudioSource.h"
+#include "pskcore/Engine.h"
+#include "pskcore/PortAudioStream.h"
 #include "pskcore/Psk31Demodulator.h"
 #include "pskcore/Psk31Modulator.h"
 #include "pskcore/SpectrumAnalyzer.h"
@@ -39,9 +41,22 @@ bool InRange(std::int32_t value, std::int32_t low, std::int32_t high) {
     return value >= low && value <= high;
 }
 
-class Engine {
+} // namespace
+
+class EngineState {
 public:
-    ~Engine() { Stop(); }
+    ~EngineState() { Stop(); }
+
+    void SetDeviceNames(const std::string& capture, const std::string& playback) {
+        std::lock_guard lock(lifecycleMutex_);
+        captureName_ = capture;
+        playbackName_ = playback;
+    }
+
+    int DeviceFallbacks() {
+        std::lock_guard lock(lifecycleMutex_);
+        return fallbacks_;
+    }
 
     void SetSourceFactory(AudioSourceFactory factory) {
         std::lock_guard lock(lifecycleMutex_);
@@ -61,8 +76,17 @@ public:
         if (source_ != nullptr) {
             return kSoundCardAlreadyOpen;
         }
+        int captureDevice = device;
+        int playbackDevice = device;
+        fallbacks_ = 0;
+        if (device == -1) {
+            captureDevice = NamedDevice(StreamDirection::kCapture, captureName_,
+                                        kCaptureDeviceMissing);
+            playbackDevice = NamedDevice(StreamDirection::kPlayback, playbackName_,
+                                         kPlaybackDeviceMissing);
+        }
         std::unique_ptr<AudioSource> source =
-            factory_ ? factory_(device) : MakeSoundCardSource(device);
+            factory_ ? factory_(captureDevice) : MakeSoundCardSource(captureDevice);
         if (source == nullptr) {
             return kSoundCardNoDevice;
         }
@@ -92,7 +116,7 @@ public:
         source_ = std::move(source);
         // Without a playback device the engine still receives; see the note at the top.
         std::unique_ptr<AudioSink> sink =
-            sinkFactory_ ? sinkFactory_(device) : MakeSoundCardSink(device);
+            sinkFactory_ ? sinkFactory_(playbackDevice) : MakeSoundCardSink(playbackDevice);
         if (sink != nullptr &&
             sink->Start(kSampleRate, [this](float* out, std::size_t n) { Play(out, n); })) {
             sink_ = std::move(sink);
@@ -229,6 +253,19 @@ public:
     }
 
 private:
+    // The number of the named device; the default (-1) for no name, and for a name no device
+    // has, which also raises `missing` in the fallbacks.
+    int NamedDevice(StreamDirection direction, const std::string& name, int missing) {
+        if (name.empty()) {
+            return -1;
+        }
+        const int found = FindDevice(direction, name);
+        if (found < 0) {
+            fallbacks_ |= missing;
+        }
+        return found;
+    }
+
     // Audio thread.
     void Queue(const float* samples, std::size_t count) {
         {
@@ -348,7 +385,10 @@ private:
         echoes_.clear();
     }
 
-    std::mutex lifecycleMutex_; // start and stop
+    std::mutex lifecycleMutex_; // start and stop, and the devices
+    std::string captureName_;
+    std::string playbackName_;
+    int fallbacks_ = 0;
     AudioSourceFactory factory_;
     std::unique_ptr<AudioSource> source_;
     AudioSinkFactory sinkFactory_;
@@ -382,73 +422,131 @@ private:
     std::deque<std::uint8_t> echoes_; // characters that have gone, for the worker to post
 };
 
-Engine& TheEngine() {
+Engine::Engine() : state_(std::make_unique<EngineState>()) {}
+Engine::~Engine() = default;
+
+void Engine::SetSourceFactory(AudioSourceFactory factory) {
+    state_->SetSourceFactory(std::move(factory));
+}
+void Engine::SetSinkFactory(AudioSinkFactory factory) {
+    state_->SetSinkFactory(std::move(factory));
+}
+void Engine::SetDeviceNames(const std::string& capture, const std::string& playback) {
+    state_->SetDeviceNames(capture, playback);
+}
+int Engine::DeviceFallbacks() const {
+    return state_->DeviceFallbacks();
+}
+std::int32_t Engine::StartSoundCard(std::intptr_t window, std::int32_t device,
+                                    std::int32_t channel) {
+    return state_->Start(window, device, channel);
+}
+std::int32_t Engine::SetFFTMode(std::int32_t enable, std::int32_t maxValue,
+                                std::int32_t logarithmic) {
+    return state_->SetFftMode(enable, maxValue, logarithmic);
+}
+std::int32_t Engine::GetFFTData(std::int32_t* buffer, std::int32_t first, std::int32_t last) {
+    return state_->GetFftData(buffer, first, last);
+}
+std::int32_t Engine::SetAFCLimit(std::int32_t limitHz, std::int32_t reserved) {
+    return state_->SetAfcLimit(limitHz, reserved);
+}
+std::int32_t Engine::SetSquelchThreshold(std::int32_t threshold, std::int32_t speed,
+                                         std::int32_t channel) {
+    return state_->SetSquelch(threshold, speed, channel);
+}
+std::int32_t Engine::SetRXFrequency(std::int32_t frequencyHz, std::int32_t captureRangeHz,
+                                    std::int32_t channel) {
+    return state_->SetRxFrequency(frequencyHz, captureRangeHz, channel);
+}
+std::int32_t Engine::SetTXFrequency(std::int32_t frequencyHz) {
+    return state_->SetTxFrequency(frequencyHz);
+}
+std::int32_t Engine::StartTX(std::int32_t mode) {
+    return state_->StartTx(mode);
+}
+std::int32_t Engine::SendTXCharacter(std::int32_t character, std::int32_t reserved) {
+    return state_->SendTxCharacter(character, reserved);
+}
+std::int32_t Engine::GetTXCharsRemaining() {
+    return state_->TxCharsRemaining();
+}
+std::int32_t Engine::StopTX() {
+    return state_->StopTx();
+}
+std::int32_t Engine::StopSoundCard() {
+    return state_->Stop();
+}
+
+Engine& LibraryEngine() {
     static Engine engine;
     return engine;
 }
 
-} // namespace
+std::vector<std::string> SoundCardDeviceNames(bool capture) {
+    return DeviceNames(capture ? StreamDirection::kCapture : StreamDirection::kPlayback);
+}
 
 void SetAudioSourceFactory(AudioSourceFactory factory) {
-    TheEngine().SetSourceFactory(std::move(factory));
+    LibraryEngine().SetSourceFactory(std::move(factory));
 }
 
 void SetAudioSinkFactory(AudioSinkFactory factory) {
-    TheEngine().SetSinkFactory(std::move(factory));
+    LibraryEngine().SetSinkFactory(std::move(factory));
 }
 
 } // namespace tarvis::pskcore
 
-using tarvis::pskcore::TheEngine;
+using tarvis::pskcore::LibraryEngine;
 
 extern "C" {
 
 int32_t fnStartSoundCard(intptr_t window, int32_t device, int32_t channel) {
-    return TheEngine().Start(window, device, channel);
+    return LibraryEngine().StartSoundCard(window, device, channel);
 }
 
 int32_t fnSetFFTMode(int32_t enable, int32_t maxValue, int32_t logarithmic) {
-    return TheEngine().SetFftMode(enable, maxValue, logarithmic);
+    return LibraryEngine().SetFFTMode(enable, maxValue, logarithmic);
 }
 
 int32_t fnGetFFTData(int32_t* buffer, int32_t first, int32_t last) {
-    return TheEngine().GetFftData(buffer, first, last);
+    return LibraryEngine().GetFFTData(buffer, first, last);
 }
 
 int32_t fnSetAFCLimit(int32_t limitHz, int32_t reserved) {
-    return TheEngine().SetAfcLimit(limitHz, reserved);
+    return LibraryEngine().SetAFCLimit(limitHz, reserved);
 }
 
 int32_t fnSetSquelchThreshold(int32_t threshold, int32_t speed, int32_t channel) {
-    return TheEngine().SetSquelch(threshold, speed, channel);
+    return LibraryEngine().SetSquelchThreshold(threshold, speed, channel);
 }
 
 int32_t fnSetRXFrequency(int32_t frequencyHz, int32_t captureRangeHz, int32_t channel) {
-    return TheEngine().SetRxFrequency(frequencyHz, captureRangeHz, channel);
+    return LibraryEngine().SetRXFrequency(frequencyHz, captureRangeHz, channel);
 }
 
 int32_t fnSetTXFrequency(int32_t frequencyHz) {
-    return TheEngine().SetTxFrequency(frequencyHz);
+    return LibraryEngine().SetTXFrequency(frequencyHz);
 }
 
 int32_t fnStartTX(int32_t mode) {
-    return TheEngine().StartTx(mode);
+    return LibraryEngine().StartTX(mode);
 }
 
 int32_t fnSendTXCharacter(int32_t character, int32_t reserved) {
-    return TheEngine().SendTxCharacter(character, reserved);
+    return LibraryEngine().SendTXCharacter(character, reserved);
 }
 
 int32_t fnGetTXCharsRemaining(void) {
-    return TheEngine().TxCharsRemaining();
+    return LibraryEngine().GetTXCharsRemaining();
 }
 
 int32_t fnStopTX(void) {
-    return TheEngine().StopTx();
+    return LibraryEngine().StopTX();
 }
 
 int32_t fnStopSoundCard(void) {
-    return TheEngine().Stop();
+    return LibraryEngine().StopSoundCard();
 }
 
 } // extern "C"

@@ -132,6 +132,9 @@ bool TSplashFrm::RunSequence() {
     }
     if (main_.OpenSoundCard()) {
         AddOk();
+        for (const QString& note : main_.SoundCardNotes) {
+            Memo->insertPlainText(QStringLiteral("\n") + note);
+        }
     }
 
     if (!Step(QStringLiteral("Setting Screen Parameters"))) {

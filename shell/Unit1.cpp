@@ -592,7 +592,19 @@ bool TForm1::OpenModem() {
 }
 
 bool TForm1::OpenSoundCard() {
+    env_.engine->SetDevices(settings.PSK31_CaptureDevice, settings.PSK31_PlaybackDevice);
     const bool opened = env_.engine->StartSoundCard(this) == 0;
+    SoundCardNotes.clear();
+    if (opened && env_.engine->CaptureDeviceMissing()) {
+        SoundCardNotes.append(QStringLiteral("Capture device \"%1\" not found: using the system "
+                                             "default")
+                                  .arg(settings.PSK31_CaptureDevice));
+    }
+    if (opened && env_.engine->PlaybackDeviceMissing()) {
+        SoundCardNotes.append(QStringLiteral("Playback device \"%1\" not found: using the "
+                                             "system default")
+                                  .arg(settings.PSK31_PlaybackDevice));
+    }
     mnuSoundCardTune->setEnabled(opened);
     mnuCodePSK31->setEnabled(opened);
     if (!opened) {

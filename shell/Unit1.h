@@ -20,6 +20,7 @@
 #include "shell/Version.h"
 
 #include <QMainWindow>
+#include <QStringList>
 #include <array>
 
 class QAction;
@@ -65,8 +66,10 @@ public:
     // Opens the configured port (or one the operator picks), starts the receive and transmit
     // threads and shakes hands with the modem. False when the start-up cannot go on.
     bool OpenModem();
-    // True when the sound card was opened.
+    // True when the sound card was opened, on the devices the settings name or, where a named
+    // one is missing, the system's default (said in SoundCardNotes).
     bool OpenSoundCard();
+    QStringList SoundCardNotes;
     void SendInitialSettings();
     // Shows the floating windows whose start flags are set, resumes dispatch, starts the clock.
     void FinishStartup();

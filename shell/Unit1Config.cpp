@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "shell/Unit1.h"
 #include "terminal/MessageFiles.h"
+#include "tuning/SoundCardEngine.h"
 
 #include <QAction>
 #include <QMenu>
@@ -35,7 +36,8 @@ void TForm1::ShowConfigPages() {
     ShowConfigPagesContext context{
         *modes_, *env_.dialogs,
         ConfigFillContext{identity, terminal, linkStatus, PortName, QLatin1String(kVersionText),
-                          [home, inUse](int n) { return n == inUse || ComPortAvailable(home, n); }},
+                          [home, inUse](int n) { return n == inUse || ComPortAvailable(home, n); },
+                          [this](bool capture) { return env_.engine->DeviceNames(capture); }},
         [this](bool ticked) { mnuViewToolBar->setChecked(ticked); },
         [this] { ApplyConfigPages(); }};
     tarvis::ShowConfigPages(*Form2, context);

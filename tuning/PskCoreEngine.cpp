@@ -1,4 +1,5 @@
 #include "platform/WindowMessage.h"
+#include "pskcore/Engine.h"
 #include "pskcore/PSKCore.h"
 #include "tuning/SoundCardEngine.h"
 
@@ -25,6 +26,24 @@ public:
     int GetTXCharsRemaining() override { return fnGetTXCharsRemaining(); }
     void StopTX() override { fnStopTX(); }
     void StopSoundCard() override { fnStopSoundCard(); }
+
+    void SetDevices(const QString& capture, const QString& playback) override {
+        pskcore::LibraryEngine().SetDeviceNames(capture.toStdString(), playback.toStdString());
+    }
+    bool CaptureDeviceMissing() override {
+        return (pskcore::LibraryEngine().DeviceFallbacks() & pskcore::kCaptureDeviceMissing) != 0;
+    }
+    bool PlaybackDeviceMissing() override {
+        return (pskcore::LibraryEngine().DeviceFallbacks() & pskcore::kPlaybackDeviceMissing) !=
+               0;
+    }
+    QStringList DeviceNames(bool capture) override {
+        QStringList names;
+        for (const std::string& name : pskcore::SoundCardDeviceNames(capture)) {
+            names.append(QString::fromStdString(name));
+        }
+        return names;
+    }
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 #pragma once
 // The sound-card engine as the program calls it: the twelve functions of the engine library,
 // behind an interface so that tests can stand in for the sound card.
+#include <QString>
+#include <QStringList>
 #include <cstdint>
 
 class QObject;
@@ -25,6 +27,15 @@ public:
     virtual int GetTXCharsRemaining() = 0;
     virtual void StopTX() = 0;
     virtual void StopSoundCard() = 0;
+
+    // The capture and playback devices by name for the next start; empty for the system
+    // default.
+    virtual void SetDevices(const QString& capture, const QString& playback) = 0;
+    // After a start: which named devices were missing, so that the system default stands in.
+    virtual bool CaptureDeviceMissing() = 0;
+    virtual bool PlaybackDeviceMissing() = 0;
+    // The names of the devices that can capture (or play).
+    virtual QStringList DeviceNames(bool capture) = 0;
 };
 
 // The engine library linked into the program.

@@ -134,6 +134,8 @@ PSK31_PTTON=20
 PSK31_PTTOFF=20
 PSK31_AFCEnable=OFF
 PSK31_SQUELCH=69
+PSK31_CaptureDevice=
+PSK31_PlaybackDevice=
 
 [screen]
 MainLeft=307
@@ -281,6 +283,8 @@ TEST_F(ConfigFileTest, HandEditedValuesAreReadAndWrittenBack) {
         {"[SCREEN]\nfreqtune=ON\n", "FreqTune=ON"},
         {"[screen]\nEchoTextColor=red\n", "EchoTextColor=red"},
         {"[psk31]\nPSK31_AFCEnable=ON\n", "PSK31_AFCEnable=ON"},
+        {"[psk31]\nPSK31_CaptureDevice=USB Audio CODEC: - (hw:1,0)\n",
+         "PSK31_CaptureDevice=USB Audio CODEC: - (hw:1,0)"},
     };
     for (const EdgeCase& c : cases) {
         const QByteArray written = FormatConfiguration(Load(c.file), "800A");

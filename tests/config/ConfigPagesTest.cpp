@@ -399,6 +399,47 @@ TEST_F(ConfigPages, EditsStoreTheirLeadingNumber) {
     EXPECT_EQ(s.PSK31_SQUELCH, 69); // an empty squelch keeps its value
 }
 
+TEST_F(ConfigPages, SoundCardDevicesAreChosenByNameAndAMissingChoiceIsKept) {
+    engine.captureDevices = {QStringLiteral("USB Audio CODEC: - (hw:1,0)"),
+                             QStringLiteral("default")};
+    engine.playbackDevices = {QStringLiteral("default")};
+    Start("[psk31]\r\nPSK31_PlaybackDevice=USB Audio CODEC: - (hw:1,0)\r\n");
+    auto items = [](const QComboBox* combo) {
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i) {
+            texts << combo->itemText(i);
+        }
+        return texts;
+    };
+    Run([&](TForm2& pages) {
+        EXPECT_EQ(items(pages.PSK31CaptureDevice),
+                  (QStringList{"System default", "USB Audio CODEC: - (hw:1,0)", "default"}));
+        EXPECT_EQ(pages.PSK31CaptureDevice->currentIndex(), 0);
+        // The chosen playback device is unplugged: it stays chosen, marked as missing.
+        EXPECT_EQ(items(pages.PSK31PlaybackDevice),
+                  (QStringList{"System default", "default",
+                               "USB Audio CODEC: - (hw:1,0) (not present)"}));
+        EXPECT_EQ(pages.PSK31PlaybackDevice->currentIndex(), 2);
+        pages.ConfigFolder->setCurrentIndex(kPagePsk31);
+        pages.PSK31CaptureDevice->setFocus();
+        QTest::keyClick(pages.PSK31CaptureDevice, Qt::Key_Down);
+        Cancel(pages);
+    });
+    EXPECT_EQ(form->settings.PSK31_CaptureDevice, QStringLiteral("USB Audio CODEC: - (hw:1,0)"));
+    EXPECT_EQ(form->settings.PSK31_PlaybackDevice, QStringLiteral("USB Audio CODEC: - (hw:1,0)"));
+    ASSERT_TRUE(form->SaveConfiguration());
+    EXPECT_TRUE(ReadAll(IniPath()).contains(
+        "PSK31_CaptureDevice=USB Audio CODEC: - (hw:1,0)\r\n"
+        "PSK31_PlaybackDevice=USB Audio CODEC: - (hw:1,0)\r\n"));
+
+    // Back to the system default: an empty name.
+    Run([&](TForm2& pages) {
+        pages.PSK31PlaybackDevice->setCurrentIndex(0);
+        Cancel(pages);
+    });
+    EXPECT_EQ(form->settings.PSK31_PlaybackDevice, QString());
+}
+
 TEST_F(ConfigPages, CallSignsAreUpperCaseCutToTheirRoomAndStoredAsTyped) {
     Start();
     Run([&](TForm2& pages) {

@@ -3,6 +3,7 @@
 #include "pskcore/PSKCore.h"
 #include "platform/WindowMessage.h"
 #include "pskcore/AudioSource.h"
+#include "pskcore/Engine.h"
 #include "pskcore/Psk31Demodulator.h"
 #include "pskcore/Psk31Modulator.h"
 #include "pskcore/Varicode.h"
@@ -417,6 +418,39 @@ TEST_F(PskCoreTest, StartArgumentsAndFailures) {
     EXPECT_EQ(fnStopSoundCard(), 0);
     EXPECT_EQ(fnStopSoundCard(), 0);
     EXPECT_EQ(fnGetFFTData(&value, 0, 0), 0);
+}
+
+TEST_F(PskCoreTest, NamedDevicesThatAreMissingFallBackToTheDefault) {
+    // No machine has devices of these names: the defaults stand in and the start says so.
+    int sinkDevice = -99;
+    SetAudioSinkFactory([&](int device) -> std::unique_ptr<AudioSink> {
+        sinkDevice = device;
+        return std::make_unique<FakeSink>(sinkLog_);
+    });
+    Engine& engine = LibraryEngine();
+    engine.SetDeviceNames("No such capture device", "No such playback device");
+    ASSERT_EQ(Open(), kSoundCardOpen);
+    EXPECT_EQ(log_->device, -1);
+    EXPECT_EQ(sinkDevice, -1);
+    EXPECT_EQ(engine.DeviceFallbacks(), kCaptureDeviceMissing | kPlaybackDeviceMissing);
+    fnStopSoundCard();
+
+    engine.SetDeviceNames("", "No such playback device");
+    ASSERT_EQ(Open(), kSoundCardOpen);
+    EXPECT_EQ(engine.DeviceFallbacks(), kPlaybackDeviceMissing);
+    fnStopSoundCard();
+
+    // Empty names are the defaults, with nothing to report; a device number is taken as it is.
+    engine.SetDeviceNames("", "");
+    ASSERT_EQ(Open(), kSoundCardOpen);
+    EXPECT_EQ(engine.DeviceFallbacks(), 0);
+    fnStopSoundCard();
+    engine.SetDeviceNames("No such capture device", "");
+    ASSERT_EQ(fnStartSoundCard(Handle(), 2, 1), kSoundCardOpen);
+    EXPECT_EQ(log_->device, 2);
+    EXPECT_EQ(sinkDevice, 2);
+    EXPECT_EQ(engine.DeviceFallbacks(), 0);
+    engine.SetDeviceNames("", "");
 }
 
 TEST_F(PskCoreTest, SettingsAcceptOnlyTheirRanges) {

@@ -212,6 +212,29 @@ TEST_F(Station, NoSoundCardDisablesPsk31AndGoesOn) {
     form.close();
 }
 
+TEST_F(Station, SoundCardDevicesAreOpenedByNameOrTheDefaultWithANote) {
+    engine.captureDevices = {QStringLiteral("USB Audio CODEC: - (hw:1,0)")};
+    engine.playbackDevices = {QStringLiteral("HDA Intel PCH: ALC892 Analog (hw:0,0)")};
+    WriteFile(IniPath(), "[system]\r\nComPort=1\r\n[psk31]\r\n"
+                         "PSK31_CaptureDevice=USB Audio CODEC: - (hw:1,0)\r\n"
+                         "PSK31_PlaybackDevice=USB Audio CODEC: - (hw:1,0)\r\n");
+    TForm1 form(MakeEnvironment());
+    form.CreateStartWindows();
+    TSplashFrm& splash = *form.SplashFrm();
+    ASSERT_TRUE(splash.RunSequence());
+    EXPECT_EQ(engine.captureDevice, QStringLiteral("USB Audio CODEC: - (hw:1,0)"));
+    EXPECT_EQ(engine.playbackDevice, QStringLiteral("USB Audio CODEC: - (hw:1,0)"));
+    // The playback device is unplugged: the sound card opens on the default, and says so.
+    EXPECT_TRUE(splash.Memo->toPlainText().contains(
+        QStringLiteral("Opening Sound Card..........OK\n"
+                       "Playback device \"USB Audio CODEC: - (hw:1,0)\" not found: using the "
+                       "system default\n"
+                       "Setting Screen Parameters")));
+    EXPECT_FALSE(splash.Memo->toPlainText().contains(QStringLiteral("Capture device")));
+    EXPECT_TRUE(form.mnuCodePSK31->isEnabled());
+    form.close();
+}
+
 TEST_F(Station, APortThatCannotBeOpenedAsksForAnotherAndCancelStopsTheStartUp) {
     openable = false;
     TForm1 form(MakeEnvironment());

@@ -51,8 +51,28 @@ public:
     int GetTXCharsRemaining() override { return charsRemaining; }
     void StopTX() override { Record("StopTX"); }
     void StopSoundCard() override { Record("StopSoundCard"); }
+    void SetDevices(const QString& capture, const QString& playback) override {
+        captureDevice = capture;
+        playbackDevice = playback;
+        captureMissing = !capture.isEmpty() && !captureDevices.contains(capture);
+        playbackMissing = !playback.isEmpty() && !playbackDevices.contains(playback);
+    }
+    bool CaptureDeviceMissing() override { return captureMissing; }
+    bool PlaybackDeviceMissing() override { return playbackMissing; }
+    QStringList DeviceNames(bool capture) override {
+        return capture ? captureDevices : playbackDevices;
+    }
+
+    // The devices the program asked for.
+    QString captureDevice;
+    QString playbackDevice;
+    // The machine's devices, by name.
+    QStringList captureDevices;
+    QStringList playbackDevices;
 
 private:
+    bool captureMissing = false;
+    bool playbackMissing = false;
     void Record(const std::string& call) {
         std::lock_guard lock(mutex_);
         calls_.push_back(call);
