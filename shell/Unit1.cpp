@@ -143,11 +143,16 @@ TForm1::~TForm1() {
 QTimer* TForm1::MakeTimer(int intervalMs) {
     auto* timer = new QTimer(this);
     timer->setInterval(intervalMs);
+    // Each helper timer stands for one wait (a payload, a reset, a panel, an answer window):
+    // once it has run out it stays off until its starter starts it again.
+    timer->setSingleShot(true);
     return timer;
 }
 
 void TForm1::CreateTimers() {
+    // The clock and the line counters tick for as long as the window lives.
     TimeDisplayTimer = MakeTimer(250);
+    TimeDisplayTimer->setSingleShot(false);
     CommandTimer = MakeTimer(5000);
     ResetTimer = MakeTimer(6000);
     WaitTimer = MakeTimer(1000);
