@@ -711,7 +711,9 @@ void TForm1::SoundCardMessage(const WindowMessageEvent& message) {
         }
         break;
     case kSoundCharMessage:
-        if (terminal.OperatingMode == kModePsk31) {
+        // Only once PSK31 has been set up (its item checked): before that the engine's squelch
+        // is not yet the operator's, and what it decodes is noise.
+        if (terminal.OperatingMode == kModePsk31 && mnuCodePSK31->isChecked()) {
             display_->ShowSoundCardCharacter(static_cast<std::uint8_t>(message.wParam() & 0xFF),
                                              message.lParam() < 0);
         }

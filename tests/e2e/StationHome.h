@@ -34,7 +34,7 @@ struct StationHome {
         env.pump = &QtEventPump();
         env.dialogs = &dialogs;
         env.sound = &sound;
-        env.engine = &engine;
+        env.engine = soundCard != nullptr ? soundCard : &engine;
         env.makePort = [] { return std::make_unique<PosixSerialPort>(); };
         env.endProcess = [](int) {};
         env.workingDirectory = home.path();
@@ -44,6 +44,8 @@ struct StationHome {
     ScriptedDialogs dialogs;
     RecordingSound sound;
     FakeSoundCardEngine engine;
+    // A sound card that does open, in place of the one that does not.
+    SoundCardEngine* soundCard = nullptr;
 };
 
 // Runs the event loop until the condition holds; false when it did not within the time.

@@ -145,6 +145,18 @@ TEST_F(Psk31Mode, TheConfiguredModeIsEnteredAtStartUpWhenTheSoundCardOpened) {
     EXPECT_FALSE(form->ConfigChanged);
 }
 
+TEST_F(Psk31Mode, NothingIsShownBeforeTheModeIsSetUpAtStartUp) {
+    // The configured mode is known before the sound card opens, but the engine's squelch is
+    // set only by the mode's set-up: what it decodes before then is noise.
+    OpenWithSoundCard("[system]\r\nCode=PSK31\r\n");
+    ASSERT_EQ(form->terminal.OperatingMode, kModePsk31);
+    Deliver(kSoundCharMessage, 'y');
+    EXPECT_EQ(Received(), QString());
+    form->SendInitialSettings();
+    Deliver(kSoundCharMessage, 'k');
+    EXPECT_EQ(Received(), QStringLiteral("k"));
+}
+
 TEST_F(Psk31Mode, ReceivedCharactersAndEchoesShowInTheirColours) {
     OpenWithSoundCard("[screen]\r\nReceiveTextColor=Black\r\nEchoTextColor=Red\r\n"
                       "[system]\r\nEchoEnable=ON\r\n");

@@ -285,6 +285,14 @@ TEST(Psk31Receiver, SquelchKeepsNoiseAndHostileAudioOut) {
     EXPECT_GT(Receive(noise, {1000.0, 0.0, 0}).size(), 10u);
     EXPECT_EQ(Receive(noise, {1000.0, 0.0, 69}), "");
     EXPECT_EQ(Receive(noise, {1000.0, 50.0, 69}), "");
+    // Nor does a longer spell of noise of another kind, at a frequency AFC may wander from.
+    std::mt19937 other(11);
+    std::normal_distribution<float> weak(0.0f, 0.163f);
+    std::vector<float> long_noise(240 * kRate);
+    for (float& s : long_noise) {
+        s = weak(other);
+    }
+    EXPECT_EQ(Receive(long_noise, {1093.0, 50.0, 69}), "");
 
     // Silence, a steady carrier on the frequency, a strong carrier beside it, DC, clipped
     // noise and broken samples: no characters, no crash.
