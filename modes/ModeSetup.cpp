@@ -1,6 +1,7 @@
 #include "modes/ModeSetup.h"
 #include "config/Utils.h"
 #include "link/ModemLink.h"
+#include "link/TransmitPump.h"
 #include "platform/Clock.h"
 #include "terminal/MessageFiles.h"
 #include "tuning/SoundCardEngine.h"
@@ -13,6 +14,7 @@
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QToolBar>
+#include <algorithm>
 
 namespace tarvis {
 
@@ -129,14 +131,9 @@ void FinishLineRules(ModeWindow& w, const QString& endOfLine, bool longTextsAllo
     w.terminal.CallIndexValid = false;
 }
 
-void ToolBarStep(ModeWindow& w, ModeSlot slot, QAction* txButton) {
-    const bool rtty = slot == kSlotBaudot || slot == kSlotAscii;
-    SetSquelchMarkersVisible(w, rtty && w.settings.PrintSquelchEnable == QLatin1String("ON"));
-    for (std::size_t i = 0; i < w.toolBars.size(); ++i) {
-        if (static_cast<int>(i) != slot && w.toolBars[i] != nullptr) {
-            w.toolBars[i]->hide();
-        }
-    }
+// The transmit enable all modem modes share: exactly "EN" enables; anything else disables and
+// is rewritten "OFF".
+void SharedTxEnable(ModeWindow& w, QAction* txButton) {
     const bool enabled = w.settings.TXEnable == QLatin1String("EN");
     if (!enabled && w.settings.TXEnable != QLatin1String("OFF")) {
         w.settings.TXEnable = QStringLiteral("OFF");
@@ -144,6 +141,21 @@ void ToolBarStep(ModeWindow& w, ModeSlot slot, QAction* txButton) {
     }
     ShowTxEnable(w.bars, txButton, enabled);
     w.terminal.TxEnabled = enabled;
+}
+
+void HideOtherToolBars(ModeWindow& w, ModeSlot slot) {
+    for (std::size_t i = 0; i < w.toolBars.size(); ++i) {
+        if (static_cast<int>(i) != slot && w.toolBars[i] != nullptr) {
+            w.toolBars[i]->hide();
+        }
+    }
+}
+
+void ToolBarStep(ModeWindow& w, ModeSlot slot, QAction* txButton) {
+    const bool rtty = slot == kSlotBaudot || slot == kSlotAscii;
+    SetSquelchMarkersVisible(w, rtty && w.settings.PrintSquelchEnable == QLatin1String("ON"));
+    HideOtherToolBars(w, slot);
+    SharedTxEnable(w, txButton);
     if (QToolBar* bar = w.toolBars[static_cast<std::size_t>(slot)]) {
         bar->setVisible(w.settings.ToolBar);
     }
@@ -358,7 +370,7 @@ void SetUpMirvol(ModeWindow& w) {
     SendEach(w, {kCmdSetup51, kCmdMirvolCallAdaptive, kCmdSetup56, kCmdSetup5A});
     Pane(w, 1, QStringLiteral("STBY"));
     Send(w, kCmdSetup59);
-    w.terminal.OperatingMode = kModeMirvol;
+    w.terminal.EnterMode(kModeMirvol);
     if (w.reRXData != nullptr) {
         w.reRXData->viewport()->update();
     }
@@ -372,7 +384,7 @@ void SetUpAmtor(ModeWindow& w) {
     Send(w, kCmdSetupEE, 0x07);
     Pane(w, 0, QStringLiteral("AMTOR"));
     ClearPanes(w, 2, 6);
-    w.terminal.OperatingMode = kModeAmtor;
+    w.terminal.EnterMode(kModeAmtor);
     SendMyCall476(w);
     SendMyCall625(w);
     SendGroupCall(w);
@@ -419,7 +431,7 @@ void SetUpPMode(ModeWindow& w) {
     Send(w, kCmdSetupEE, 0x07);
     ListenStandby(w);
     ClearPanes(w, 2, 6);
-    w.terminal.OperatingMode = kModePMode;
+    w.terminal.EnterMode(kModePMode);
     SendMyCall(w);
     Pane(w, 0, QStringLiteral("P-Mode"));
     CheckCodeItem(w, kSlotPMode);
@@ -462,7 +474,7 @@ void SetUpBaudot(ModeWindow& w) {
     w.terminal.TextEntryMode = TextEntryFromSetting(s.B_TextEntry);
     Pane(w, 6, s.B_TextEntry);
     Pane(w, 7, QString());
-    w.terminal.OperatingMode = kModeBaudot;
+    w.terminal.EnterMode(kModeBaudot);
     RttyMenus(w, kSlotBaudot);
     RttyFinish(w, s.B_EndOfLine, true);
     ToolBarStep(w, kSlotBaudot, b.butBaudotTXEnable);
@@ -498,7 +510,7 @@ void SetUpAscii(ModeWindow& w) {
     Pane(w, 2, QStringLiteral("RX"));
     Pane(w, 3, QString());
     SendMyCall(w, kModeAscii);
-    w.terminal.OperatingMode = kModeAscii;
+    w.terminal.EnterMode(kModeAscii);
     RttyMenus(w, kSlotAscii);
     RttyFinish(w, s.S_EndOfLine, false);
     ToolBarStep(w, kSlotAscii, b.butAsciiTXEnable);
@@ -535,7 +547,9 @@ void CodeMenuClick(ModeWindow& w, int mode) {
         if (w.engine != nullptr) {
             w.engine->StopTX();
         }
-        w.terminal.Psk31Transmitting = false;
+        if (w.transmitPump != nullptr) {
+            w.transmitPump->SetPskTransmitting(false);
+        }
         Send(w, kCmdEndSoundCardTx);
     }
     const ModeSlot slot = static_cast<ModeSlot>(mode - kModeMirvol);
@@ -552,13 +566,72 @@ void CodeMenuClick(ModeWindow& w, int mode) {
         SetCaption(b.butPModeConnect, QStringLiteral("Connect"));
         break;
     default:
-        w.terminal.OperatingMode = mode;
+        w.terminal.EnterMode(mode);
         Pane(w, 0, mode == kModeBaudot ? QStringLiteral("Baudot") : QStringLiteral("ASCII"));
         Pane(w, 1, QString());
         break;
     }
     w.configChanged = true;
     RunModeSetUp(w, mode);
+}
+
+void SetUpPsk31(ModeWindow& w) {
+    Settings& s = w.settings;
+    w.terminal.EnterMode(kModePsk31);
+    ClearPanes(w, 3, 5);
+    CheckCodeItem(w, kSlotPsk31);
+    Pane(w, 0, QStringLiteral("PSK31"));
+    Pane(w, 1, QStringLiteral("(Sound Card)"));
+    SendEach(w, {kCmdSetup41, kCmdSetup46, kCmdSetup4D, kCmdSetup84});
+    if (w.tuneView != nullptr) {
+        w.tuneView->SetDisplayIndex(kTunePsk31);
+    }
+    QAction* txButton = w.bars.butPSKTXEnable;
+    const bool txEnabled = !Is(s.PSK31_TXEnable, "OFF");
+    ShowTxEnable(w.bars, txButton, txEnabled);
+    w.terminal.TxEnabled = txEnabled;
+    Pane(w, 2, QStringLiteral("RX"));
+    w.terminal.TextEntryMode = TextEntryFromSetting(s.PSK31_TextEntry);
+    Pane(w, 6, s.PSK31_TextEntry);
+    Pane(w, 7, QString());
+    EnableItem(w.mnuFilesSendtextfile, true);
+    EnableItem(w.mnuFilesSendBinaryFile, false);
+    EnableItem(w.mnuSpecialTest, false);
+    FocusTransmitWindow(w);
+    w.terminal.EndOfLineText = Bytes("\n");
+    HideOtherToolBars(w, kSlotPsk31);
+    if (QToolBar* bar = w.toolBars[kSlotPsk31]; bar != nullptr && s.ToolBar) {
+        bar->show();
+    } else {
+        if (bar != nullptr) {
+            bar->hide();
+        }
+        SharedTxEnable(w, txButton);
+    }
+    if (w.engine != nullptr) {
+        w.engine->SetAFCLimit(s.PSK31_AFCEnable ? 50 : 0);
+        w.engine->SetSquelchThreshold(std::clamp(s.PSK31_SQUELCH, 1, 99));
+    }
+}
+
+void CodeMenuPsk31Click(ModeWindow& w) {
+    w.configChanged = true;
+    SetUpPsk31(w);
+}
+
+int Psk31FrequencyClick(ModeWindow& w, int x) {
+    if (w.terminal.OperatingMode != kModePsk31) {
+        return -1;
+    }
+    const int frequency = TuneClickFrequency(x);
+    if (w.engine != nullptr) {
+        w.engine->SetRXFrequency(frequency);
+        w.engine->SetTXFrequency(frequency);
+    }
+    if (w.tuneView != nullptr) {
+        w.tuneView->SetCenter(frequency);
+    }
+    return frequency;
 }
 
 } // namespace tarvis
