@@ -238,9 +238,9 @@ unsigned PosixSerialPort::WaitEvent(int timeoutMs) {
         return events | kPortEventGone;
     }
     if ((pfd.revents & POLLIN) != 0) {
+        // Whatever came before the device went is read first; the next wait reports it gone.
         events |= kPortEventCharReceived;
-    }
-    if (CheckGone()) {
+    } else if (CheckGone()) {
         events |= kPortEventGone;
     }
     return events;

@@ -19,6 +19,8 @@ constexpr int kPortRetryMs = 1000;
 
 void TForm1::CreatePortWatch() {
     PortRetryTimer = MakeTimer(kPortRetryMs);
+    // It keeps trying until the modem is back.
+    PortRetryTimer->setSingleShot(false);
     connect(PortRetryTimer, &QTimer::timeout, this, &TForm1::PortRetryTimerTimer);
     // The notice does not block: the program keeps running, and trying the port, while the
     // operator reads it.
