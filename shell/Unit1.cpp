@@ -447,7 +447,7 @@ void TForm1::LoadConfiguration() {
     screen.transmitFontName = QStringLiteral("Fixedsys");
     const LoadResult result = ReadConfiguration(ConfigurationPath(), settings, screen);
     terminal.ListenState = result.ListenState;
-    terminal.OperatingMode = settings.Code;
+    terminal.EnterMode(settings.Code);
     EchoDataChecked = result.EchoDataChecked;
     mnuViewEchoData->setChecked(EchoDataChecked);
     mnuViewStatusBar->setChecked(settings.StatusBar);
@@ -660,7 +660,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
 bool TForm1::event(QEvent* event) {
     switch (static_cast<int>(event->type())) {
     case kTxReadyMessage:
-        pump_->OnTxReady();
+        // Once the closing steps have begun the reset is the last thing the modem gets:
+        // typed text still waiting stays where it is.
+        if (!closed_) {
+            pump_->OnTxReady();
+        }
         return true;
     case kFftDataMessage:
     case kSoundCharMessage:

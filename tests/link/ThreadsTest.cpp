@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <atomic>
+#include <future>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -277,6 +278,46 @@ TEST_F(TransmitFixture, HoldsTheQueueWhileCtsFlowControlSaysStop) {
     EXPECT_EQ(port.Written(), "");
     port.SetCts(true, true);
     EXPECT_TRUE(port.WaitForWritten(4));
+}
+
+// A port whose driver stalls keeps only the transmit thread waiting: queueing, counting and
+// clearing return at once (the window stays alive), and the bytes still go out once, in order.
+TEST_F(TransmitFixture, StalledWriteKeepsOnlyTheTransmitThreadWaiting) {
+    const auto returnsPromptly = [](std::future<void>& call) {
+        return call.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    };
+    port.HoldWrites(true);
+    TransmitThread tx(port, &engine, [&] { ++txReady; });
+    tx.SetWriteChunk(2);
+    tx.Enqueue("ABCD");
+    ASSERT_TRUE(port.WaitForHeldWrite()); // "AB" is in the driver's hands
+    std::future<void> enqueue = std::async(std::launch::async, [&] { tx.Enqueue("EF"); });
+    EXPECT_TRUE(returnsPromptly(enqueue));
+    std::future<int> count =
+        std::async(std::launch::async, [&] { return tx.PendingTransmitCount(); });
+    const bool counted = count.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    EXPECT_TRUE(counted);
+    // Released before anything can end the test, so no call stays stuck behind the hold.
+    port.HoldWrites(false);
+    EXPECT_EQ(count.get(), 6); // the chunk being written still counted as pending
+    ASSERT_TRUE(port.WaitForWritten(6));
+    EXPECT_EQ(port.Written(), "ABCDEF");
+
+    // Clearing during a stalled write: the chunk in the driver's hands goes, the rest of the
+    // queue does not, and what is queued afterwards follows it.
+    port.ClearWritten();
+    port.HoldWrites(true);
+    tx.Enqueue("GHIJ");
+    ASSERT_TRUE(port.WaitForHeldWrite());
+    std::future<void> clear = std::async(std::launch::async, [&] {
+        tx.ClearTransmitQueue();
+        tx.Enqueue("XY");
+    });
+    EXPECT_TRUE(returnsPromptly(clear));
+    port.HoldWrites(false);
+    ASSERT_TRUE(port.WaitForWritten(4));
+    ASSERT_TRUE(WaitFor([&] { return tx.PendingTransmitCount() == 0; }));
+    EXPECT_EQ(port.Written(), "GHXY");
 }
 
 TEST_F(TransmitFixture, FeedsTheSoundCardOneCharacterPerPass) {
