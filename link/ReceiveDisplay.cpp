@@ -142,4 +142,25 @@ void ReceiveDisplay::ShowCharacter(std::uint8_t c) {
     c_.transmitPane.setFocus();
 }
 
+void ReceiveDisplay::ShowSoundCardCharacter(std::uint8_t c, bool echo) {
+    bool& afterCr = soundCardCr_[echo ? 1 : 0];
+    const bool lineFeedOfCrLf = c == 0x0A && afterCr;
+    afterCr = c == 0x0D;
+    if (lineFeedOfCrLf) {
+        return;
+    }
+    if (c == 0x0D) {
+        c = 0x0A;
+    }
+    // Compared exactly: only "ON" shows echoes.
+    if (echo && c_.settings.EchoEnable != QLatin1String("ON")) {
+        return;
+    }
+    if (c != 0x0A && (c < 0x20 || c == 0x7F)) {
+        return;
+    }
+    Insert(static_cast<char>(c), echo ? c_.settings.EchoTextColor : c_.settings.ReceiveTextColor);
+    Capture(c);
+}
+
 } // namespace tarvis

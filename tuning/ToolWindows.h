@@ -13,6 +13,8 @@ class QProgressBar;
 
 namespace tarvis {
 
+class TWaterfallView;
+
 // A small stay-on-top window with a dialog border and a fixed client area.
 class ToolWindow : public QWidget {
 public:
@@ -70,10 +72,14 @@ public:
     QLineEdit* HisECCBox = nullptr;
 };
 
+// The waterfall over its frequency scale, and under them the panel that holds the tuning
+// strip (made by the main window, which owns the strip's state).
 class TSoundTuneFrm : public ToolWindow {
 public:
     explicit TSoundTuneFrm(QWidget* owner);
     QFrame* WaterfallPanel = nullptr;
+    TWaterfallView* WaterfallView = nullptr;
+    QFrame* ScalePanel = nullptr;
     QFrame* TunePanel = nullptr;
 };
 

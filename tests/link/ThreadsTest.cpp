@@ -250,10 +250,9 @@ TEST_F(TransmitFixture, WritesInChunksOfTheWriteChunk) {
 
 TEST_F(TransmitFixture, PostsTxReadyWhileIdle) {
     TransmitThread tx(port, &engine, [&] { ++txReady; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // Pass after pass posts although nothing was ever queued.
+    EXPECT_TRUE(WaitFor([&] { return txReady.load() >= 3; }, 10000));
     tx.Stop();
-    // At least one post per 200 ms pass although nothing was ever queued.
-    EXPECT_GE(txReady.load(), 3);
 }
 
 TEST_F(TransmitFixture, PendingCountIsTheLargerOfQueueAndDriver) {
@@ -347,6 +346,18 @@ protected:
         std::lock_guard lock(fileMutex);
         return file;
     }
+    // Waits, without running any event of this thread, until the ring is down to `left` items.
+    bool UntilTaken(int left) {
+        QElapsedTimer timer;
+        timer.start();
+        while (ring.Count() != left) {
+            if (timer.elapsed() > 5000) {
+                return false;
+            }
+            std::this_thread::yield();
+        }
+        return true;
+    }
     ReceiveRing ring;
     LinkFlags flags;
     std::vector<std::string> log;
@@ -419,9 +430,9 @@ TEST_F(DispatchFixture, SuspendWhileAHandOffWaitsKeepsThatItemFirst) {
     display.Resume();
     ring.Store('a');
     ring.Store('b');
-    // The thread has taken 'a' and waits for this thread to run its handler; suspend now,
-    // without processing events.
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // Once the thread has taken 'a' it hands it to this thread, which runs no events until
+    // after the suspend: the hand-off is still waiting when the suspend comes.
+    ASSERT_TRUE(UntilTaken(1));
     display.Suspend();
     QCoreApplication::processEvents();
     EXPECT_TRUE(log.empty());
@@ -434,9 +445,10 @@ TEST_F(DispatchFixture, ClearedRunningFlagDropsWhatIsWaiting) {
     DisplayThread display(ring, flags, *this);
     display.Resume();
     ring.Store('a');
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(UntilTaken(0));
     flags.running = false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    // The thread drops the waiting hand-off and ends; an ended thread acknowledges a suspend.
+    display.Suspend();
     QCoreApplication::processEvents();
     EXPECT_TRUE(log.empty());
     display.Terminate();

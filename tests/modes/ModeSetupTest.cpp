@@ -424,6 +424,7 @@ TEST_F(CodeMenu, LeavingPsk31StopsTheSoundCardFirst) {
     // From a modem mode nothing goes before the set-up.
     sent.clear();
     form->mnuCodeAmtor->trigger();
+    ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent[0], "80 41");
 }
 

@@ -89,7 +89,7 @@ TEST_F(Station, StartsUpInOrderAndClosesWithTheResetLast) {
         ASSERT_TRUE(port->WaitForWritten(2));
         EXPECT_EQ(Hex(port->Written()), "80 09");
         const auto calls = port->Calls();
-        ASSERT_GE(calls.size(), 6U);
+        ASSERT_GE(calls.size(), 7U);
         EXPECT_EQ(calls[5], "RTS off");
         EXPECT_EQ(calls[6], "DTR off");
         EXPECT_FALSE(form.Link().Flags().running);
