@@ -139,7 +139,12 @@ void ReceiveDisplay::ShowCharacter(std::uint8_t c) {
         }
     }
     Capture(c);
-    c_.transmitPane.setFocus();
+    // The operator is brought back to the transmit pane from the receive pane, never out of a
+    // field he is typing in (a panel inside the main window, or any other).
+    const QWidget* focused = c_.transmitPane.window()->focusWidget();
+    if (focused == nullptr || focused == &c_.receivePane) {
+        c_.transmitPane.setFocus();
+    }
 }
 
 void ReceiveDisplay::ShowSoundCardCharacter(std::uint8_t c, bool echo) {

@@ -2,6 +2,7 @@
 #include "tuning/Soundcardtune.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,6 +18,13 @@ ToolWindow::ToolWindow(QWidget* owner, const QString& caption, const QSize& size
     : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
     setWindowTitle(caption);
     setFixedSize(size);
+}
+
+void ToolWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (closed) {
+        closed();
+    }
 }
 
 namespace {
@@ -144,6 +152,13 @@ void ToggleToolWindow(QWidget& window, QAction& item, bool& configChanged) {
     item.setCheckable(true);
     item.setChecked(!window.isHidden());
     configChanged = true;
+}
+
+void UntickOnClose(ToolWindow& window, QAction& item, bool& configChanged) {
+    window.closed = [&item, &configChanged] {
+        item.setChecked(false);
+        configChanged = true;
+    };
 }
 
 } // namespace tarvis

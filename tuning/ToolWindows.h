@@ -4,6 +4,7 @@
 // window; where they stand and whether they are shown is kept in the configuration.
 #include <QColor>
 #include <QWidget>
+#include <functional>
 
 class QAction;
 class QFrame;
@@ -19,6 +20,12 @@ class TWaterfallView;
 class ToolWindow : public QWidget {
 public:
     ToolWindow(QWidget* owner, const QString& caption, const QSize& size);
+
+    // Called when the window is closed by its title bar's close button.
+    std::function<void()> closed;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 };
 
 // Four signal-level bars, 0 to 100 each, with the print-squelch markers on the top and the
@@ -86,6 +93,9 @@ public:
 // The View menu's switch for a tool window: shows (and repaints) a hidden window, hides a
 // shown one, ticks the item to match and marks the configuration as changed.
 void ToggleToolWindow(QWidget& window, QAction& item, bool& configChanged);
+// Closing the window by its title bar unticks its Views item and marks the configuration
+// changed, as the item would.
+void UntickOnClose(ToolWindow& window, QAction& item, bool& configChanged);
 
 // The print-squelch markers' left edge for a level: (182 * level - 10197) div 67, truncating
 // toward zero. Below 58 the markers are hidden.
