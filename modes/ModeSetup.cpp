@@ -560,9 +560,9 @@ void SetUpPsk31(ModeWindow& w) {
     w.terminal.TextEntryMode = TextEntryFromSetting(s.PSK31_TextEntry);
     Pane(w, 6, s.PSK31_TextEntry);
     Pane(w, 7, QString());
-    EnableItem(w.mnuFilesSendtextfile, true);
-    EnableItem(w.mnuFilesSendBinaryFile, false);
-    EnableItem(w.mnuSpecialTest, false);
+    SetEnabled(w.mnuFilesSendtextfile, true);
+    SetEnabled(w.mnuFilesSendBinaryFile, false);
+    SetEnabled(w.mnuSpecialTest, false);
     FocusTransmitWindow(w);
     w.terminal.EndOfLineText = Bytes("\n");
     HideOtherToolBars(w, kSlotPsk31);
