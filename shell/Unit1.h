@@ -13,6 +13,7 @@
 #include "terminal/TextEntry.h"
 #include "tuning/Mirvolstat.h"
 #include "modes/ModeWindow.h"
+#include "modes/OperatorPanels.h"
 #include "modes/TerminalState.h"
 #include "modes/ToolBars.h"
 #include "shell/Environment.h"
@@ -20,6 +21,7 @@
 #include "shell/Version.h"
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <array>
 
 class QAction;
@@ -190,6 +192,29 @@ public:
     struct CannedWindow CannedContext();
     struct BroadcastWindow BroadcastContext();
 
+    // --- the keyboard: the operator panels, the call-sign menu and the hot keys ---
+    OperatorPanels panels;
+    QMenu* CallSignPopup = nullptr;
+    QAction* AddtoHisCallList1 = nullptr;
+    QAction* Makecalltothiscallsign1 = nullptr;
+    void Button1Click();
+    void Button3Click();
+    void Button9Click();
+    void Button10Click();
+    void Button11Click();
+    void Button12Click();
+    void Button13Click();
+    void Button14Click();
+    void Button15Click();
+    void Button16Click();
+    // A mouse button pressed in the receive pane, at that point of the pane.
+    void reRXDataMouseDown(Qt::MouseButton button, const QPoint& at);
+    void Makecalltothiscallsign1Click();
+    // Makes the panels and the call-sign menu and joins their buttons to their handlers.
+    void CreateKeyboard();
+    // What the panels work on.
+    struct PanelWindow PanelContext();
+
     QMenu* mnuFiles = nullptr;
     QMenu* mnuEdit = nullptr;
     QMenu* mnuView = nullptr;
@@ -283,6 +308,13 @@ public:
     QTimer* ClearFAXPanelTimer = nullptr;
     QTimer* ResponseTimer = nullptr;
 
+    // --- the modem's port going away and coming back ---
+    // Tries a port that has gone, every second, until the modem is back.
+    QTimer* PortRetryTimer = nullptr;
+    void PortRetryTimerTimer();
+    // Tells the operator that the port has gone and when it is back; it does not block.
+    QMessageBox* PortNotice = nullptr;
+
     void SetStatusPane(int pane, const QString& text);
     QString StatusPaneText(int pane) const;
 
@@ -320,6 +352,12 @@ private:
     // The tool bar of the operating mode in force.
     QToolBar* CurrentToolBar() const;
     QTimer* MakeTimer(int intervalMs);
+    // What the start-up exchange works on, when the window starts and when the port is back.
+    struct HandshakeContext HandshakeContextFor();
+    void CreatePortWatch();
+    // The receive thread reported the port hung up or vanished.
+    void PortGone();
+    void ShowPortNotice(QMessageBox::Icon icon, const QString& title, const QString& text);
     void ApplyScreenSettings();
     void CopyWindowsIntoSettings();
     QString ConfigurationPath() const;
@@ -340,6 +378,11 @@ private:
     FirmwareLoader* loader_ = nullptr;
     bool closed_ = false;
     bool shutdownRequested_ = false;
+    // The main window is up and dispatch runs.
+    bool started_ = false;
+    // The port has gone and the modem is not back yet; it is being tried now.
+    bool portLost_ = false;
+    bool restartingPort_ = false;
 };
 
 } // namespace tarvis
