@@ -47,9 +47,11 @@ public:
                 continue;
             case Found::Ended:
                 return HandshakeResult::Ended;
+            case Found::Stopped:
+                return Stop();
             }
             if (!ActOnFirmwareStatus() || !ReadIdentification()) {
-                return HandshakeResult::Ended;
+                return Stopping() ? Stop() : HandshakeResult::Ended;
             }
             c_.link.ApplyLineSettings();
             c_.link.Flags().dispatchPaused = false;
@@ -59,7 +61,14 @@ public:
     }
 
 private:
-    enum class Found { Yes, TryAnotherPort, Ended };
+    enum class Found { Yes, TryAnotherPort, Ended, Stopped };
+
+    bool Stopping() const { return c_.stopRequested && c_.stopRequested(); }
+    // A termination signal came: nothing more is asked, the window goes.
+    HandshakeResult Stop() {
+        c_.hideMainWindow();
+        return HandshakeResult::Cancelled;
+    }
 
     bool OpenPortOrChooseAnother() {
         for (;;) {
@@ -83,10 +92,11 @@ private:
         c_.clock.Sleep(1);
     }
 
-    // Waits for the condition, keeping the interface alive, within the answer limit.
+    // Waits for the condition, keeping the interface alive, within the answer limit; a
+    // termination signal ends the wait at once.
     bool WaitUntil(const std::function<bool()>& condition, std::int64_t since) {
         while (!condition()) {
-            if (Expired(since)) {
+            if (Stopping() || Expired(since)) {
                 return false;
             }
             Breathe();
@@ -122,6 +132,9 @@ private:
 
         const std::int64_t since = Now();
         while (last != 0x02) {
+            if (Stopping()) {
+                return Found::Stopped;
+            }
             if (Expired(since)) {
                 return GiveUpOnThisPort();
             }
@@ -136,6 +149,9 @@ private:
     }
 
     Found GiveUpOnThisPort() {
+        if (Stopping()) {
+            return Found::Stopped;
+        }
         c_.link.StopIoThreads();
         c_.link.ClosePort();
         c_.dialogs.MessageBox(
@@ -249,6 +265,9 @@ private:
                 }
                 ++number;
                 continue;
+            }
+            if (Stopping()) {
+                return false;
             }
             c_.dialogs.MessageBox(
                 QStringLiteral("(%1)QD470 not responding!\n\nReset modem, and check "

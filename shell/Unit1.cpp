@@ -587,6 +587,7 @@ bool TForm1::OpenModem() {
         [this] { hide(); },
         env_.endProcess,
         [this] { return LoadFirmware(); },
+        [this] { return shutdownRequested_; },
     };
     return OpenAndHandshake(context, PortName, ConfigChanged, identity) == HandshakeResult::Success;
 }
