@@ -56,6 +56,14 @@ protected:
     bool sendingBinary = false;
     // What the operator was told.
     std::vector<QString> told;
+    QTemporaryDir captureDir;
+    // Capture on, into the file "capture.txt".
+    bool StartCapture(QFile& file) {
+        capture.on = true;
+        capture.file = &file;
+        capture.name = QStringLiteral("capture.txt");
+        return file.open(QIODevice::WriteOnly);
+    }
     std::unique_ptr<ReceiveDisplay> display;
 };
 
@@ -179,12 +187,8 @@ TEST(DisplayFocus, MovesToTheTransmitPaneOnlyFromTheMainWindowsPanes) {
 // A capture file that can no longer be written (its disk full) is reported once; the pane goes
 // on showing what arrives.
 TEST_F(Display, ACaptureThatCannotBeWrittenIsToldOnce) {
-    QTemporaryDir dir;
-    QFile file(dir.path() + "/capture.txt");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    capture.on = true;
-    capture.file = &file;
-    capture.name = QStringLiteral("capture.txt");
+    QFile file(captureDir.path() + "/capture.txt");
+    ASSERT_TRUE(StartCapture(file));
     {
         test::FileSizeLimit full(4);
         ASSERT_TRUE(full.Applied());
@@ -198,12 +202,8 @@ TEST_F(Display, ACaptureThatCannotBeWrittenIsToldOnce) {
 }
 
 TEST_F(Display, CaptureWritesWhatArrivesWithCrLfLines) {
-    QTemporaryDir dir;
-    QFile file(dir.path() + "/capture.txt");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    capture.on = true;
-    capture.file = &file;
-    capture.name = QStringLiteral("capture.txt");
+    QFile file(captureDir.path() + "/capture.txt");
+    ASSERT_TRUE(StartCapture(file));
     Feed("Hi\r\n");
     settings.EchoEnable = QStringLiteral("OFF");
     flags.echo = true;
