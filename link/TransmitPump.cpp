@@ -8,6 +8,8 @@
 #include "platform/EventPump.h"
 #include "tuning/SoundCardEngine.h"
 
+#include <limits>
+
 namespace tarvis {
 
 namespace {
@@ -45,6 +47,13 @@ bool IsBaudotCharacter(std::uint8_t c) {
     default:
         return (c >= 0x30 && c <= 0x39) || (c >= 0x41 && c <= 0x5A) || (c >= 0x61 && c <= 0x7A);
     }
+}
+
+// A PTT delay setting, in units of 10 ms, as milliseconds: a value edited by hand beyond what
+// an int holds of milliseconds, or below 0, is no wait.
+int PttDelayMs(int units) {
+    const std::int64_t ms = std::int64_t{units} * 10;
+    return ms < 0 || ms > std::numeric_limits<int>::max() ? 0 : static_cast<int>(ms);
 }
 
 // Clears a flag on every way out of a scope.
@@ -351,7 +360,7 @@ void TransmitPump::ShowTransmitState(const QString& text) {
 void TransmitPump::KeySoundCard() {
     c_.modem.SendCommand(Command(kCmdKeySoundCardTx));
     ShowTransmitState(QStringLiteral("TX"));
-    Delay(c_.clock, c_.events, c_.settings.PSK31_PTTON * 10);
+    Delay(c_.clock, c_.events, PttDelayMs(c_.settings.PSK31_PTTON));
     if (c_.engine != nullptr) {
         c_.engine->StartTX();
     }
@@ -363,7 +372,7 @@ void TransmitPump::UnkeySoundCard() {
         c_.engine->StopTX();
     }
     pskTransmitting_ = false;
-    Delay(c_.clock, c_.events, c_.settings.PSK31_PTTOFF * 10);
+    Delay(c_.clock, c_.events, PttDelayMs(c_.settings.PSK31_PTTOFF));
     c_.modem.SendCommand(Command(kCmdEndSoundCardTx));
     ShowTransmitState(QStringLiteral("RX"));
 }
