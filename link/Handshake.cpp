@@ -29,6 +29,36 @@ public:
     Exchange(HandshakeContext& c, QString& portName, bool& configChanged, ModemIdentity& identity)
         : c_(c), portName_(portName), configChanged_(configChanged), identity_(identity) {}
 
+    // The quiet exchange with a modem whose port has come back: nothing is asked, every
+    // failure closes the port again and says why.
+    RestartResult Restart(QString& fault, const std::function<bool()>& stopWaiting) {
+        quiet_ = true;
+        stopWaiting_ = stopWaiting;
+        c_.status.linkEstablished = false;
+        c_.link.Framer().Restart();
+        c_.link.Ring().Reset();
+        c_.link.StartIoThreads();
+        const auto failed = [&](RestartResult result) {
+            c_.link.StopIoThreads();
+            c_.link.ClosePort();
+            return Stopped() ? RestartResult::Abandoned : result;
+        };
+        if (FindFirmwareStatus() != Found::Yes) {
+            return failed(RestartResult::NoAnswer);
+        }
+        if (!ActOnFirmwareStatus()) {
+            fault = fault_;
+            return failed(RestartResult::FirmwareFault);
+        }
+        if (!ReadIdentification()) {
+            return failed(RestartResult::NoAnswer);
+        }
+        c_.link.ApplyLineSettings();
+        c_.link.Flags().dispatchPaused = false;
+        c_.status.normalOperation = true;
+        return RestartResult::Back;
+    }
+
     HandshakeResult Run() {
         for (;;) {
             if (!OpenPortOrChooseAnother()) {
@@ -51,7 +81,7 @@ public:
                 return Stop();
             }
             if (!ActOnFirmwareStatus() || !ReadIdentification()) {
-                return Stopping() ? Stop() : HandshakeResult::Ended;
+                return Stopped() ? Stop() : HandshakeResult::Ended;
             }
             c_.link.ApplyLineSettings();
             c_.link.Flags().dispatchPaused = false;
@@ -63,7 +93,6 @@ public:
 private:
     enum class Found { Yes, TryAnotherPort, Ended, Stopped };
 
-    bool Stopping() const { return c_.stopRequested && c_.stopRequested(); }
     // A termination signal came: nothing more is asked, the window goes.
     HandshakeResult Stop() {
         c_.hideMainWindow();
@@ -86,7 +115,13 @@ private:
     }
 
     std::int64_t Now() { return c_.clock.UtcNow().toSecsSinceEpoch(); }
-    bool Expired(std::int64_t since) { return Now() - since >= kModemAnswerLimitSeconds; }
+    // A termination signal came, or the quiet exchange is no longer wanted: every wait ends.
+    bool Stopped() const {
+        return (c_.stopRequested && c_.stopRequested()) || (stopWaiting_ && stopWaiting_());
+    }
+    bool Expired(std::int64_t since) {
+        return Now() - since >= kModemAnswerLimitSeconds || Stopped();
+    }
     void Breathe() {
         c_.pump.ProcessPendingEvents();
         c_.clock.Sleep(1);
@@ -96,7 +131,7 @@ private:
     // termination signal ends the wait at once.
     bool WaitUntil(const std::function<bool()>& condition, std::int64_t since) {
         while (!condition()) {
-            if (Stopping() || Expired(since)) {
+            if (Expired(since)) {
                 return false;
             }
             Breathe();
@@ -132,7 +167,7 @@ private:
 
         const std::int64_t since = Now();
         while (last != 0x02) {
-            if (Stopping()) {
+            if (Stopped()) {
                 return Found::Stopped;
             }
             if (Expired(since)) {
@@ -149,8 +184,11 @@ private:
     }
 
     Found GiveUpOnThisPort() {
-        if (Stopping()) {
+        if (Stopped()) {
             return Found::Stopped;
+        }
+        if (quiet_) {
+            return Found::TryAnotherPort;
         }
         c_.link.StopIoThreads();
         c_.link.ClosePort();
@@ -175,6 +213,9 @@ private:
     }
 
     void DropLinesAndEnd() {
+        if (quiet_) {
+            return; // the caller closes the port and tells the operator
+        }
         c_.link.SetRts(false);
         c_.link.SetDtr(false);
         c_.hideMainWindow();
@@ -205,6 +246,12 @@ private:
             break;
         default:
             return true; // 0A, and any status the table does not name, is good firmware
+        }
+        if (quiet_) {
+            // The first line of the start-up's message names the fault.
+            fault_ = QString::fromLatin1(fatal != nullptr ? fatal : reload)
+                         .section(QLatin1Char('\n'), 0, 0);
+            return false;
         }
         if (fatal != nullptr) {
             c_.sound.Beep();
@@ -266,7 +313,7 @@ private:
                 ++number;
                 continue;
             }
-            if (Stopping()) {
+            if (Stopped() || quiet_) {
                 return false;
             }
             c_.dialogs.MessageBox(
@@ -286,6 +333,9 @@ private:
     bool& configChanged_;
     ModemIdentity& identity_;
     std::optional<std::uint8_t> status_;
+    bool quiet_ = false;
+    std::function<bool()> stopWaiting_;
+    QString fault_;
 };
 
 } // namespace
@@ -304,6 +354,13 @@ QString HexWordText(std::uint8_t high, std::uint8_t low) {
 HandshakeResult OpenAndHandshake(HandshakeContext& context, QString& portName, bool& configChanged,
                                  ModemIdentity& identity) {
     return Exchange(context, portName, configChanged, identity).Run();
+}
+
+RestartResult RestartModem(HandshakeContext& context, ModemIdentity& identity, QString& fault,
+                           const std::function<bool()>& stopWaiting) {
+    QString portName;
+    bool configChanged = false;
+    return Exchange(context, portName, configChanged, identity).Restart(fault, stopWaiting);
 }
 
 } // namespace tarvis

@@ -115,6 +115,7 @@ TForm1::TForm1(Environment environment)
         TuneView});
 
     CreateTerminal();
+    CreatePortWatch();
     link_.CreateDisplayThread(*this);
 
     mnuCodeAmtor->setText(QStringLiteral("&AMTOR"));
@@ -575,8 +576,8 @@ void TForm1::CreateStartWindows() {
         *env_.dialogs, [home](int n) { return ComPortAvailable(home, n); }, this);
 }
 
-bool TForm1::OpenModem() {
-    HandshakeContext context{
+HandshakeContext TForm1::HandshakeContextFor() {
+    return HandshakeContext{
         link_,
         linkStatus,
         *env_.clock,
@@ -596,6 +597,10 @@ bool TForm1::OpenModem() {
         [this] { return LoadFirmware(); },
         [this] { return shutdownRequested_; },
     };
+}
+
+bool TForm1::OpenModem() {
+    HandshakeContext context = HandshakeContextFor();
     return OpenAndHandshake(context, PortName, ConfigChanged, identity) == HandshakeResult::Success;
 }
 
@@ -644,6 +649,9 @@ void TForm1::FinishStartup() {
         display->Resume();
     }
     TimeDisplayTimer->start();
+    started_ = true;
+    // A port that went during the start-up's last steps is taken care of now.
+    PortGone();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
