@@ -316,6 +316,22 @@ void StatusDecoder::LinkFailed() {
     if (!TakeIgnored(1)) {
         return;
     }
+    BackToStandbyAfterFailure();
+    c_.sound.Beep();
+    if (auto* panel = qobject_cast<QLabel*>(c_.DisconnectPanel)) {
+        panel->setText(QStringLiteral("Link Failed!"));
+    }
+    Start(c_.WaitTimer, kLinkFailedPanelMs);
+    CentreAndShow(c_.DisconnectPanel);
+}
+
+void StatusDecoder::PortGone() {
+    Call(c_.stopTextFileSending);
+    Stop(c_.MonitorTimer);
+    BackToStandbyAfterFailure();
+}
+
+void StatusDecoder::BackToStandbyAfterFailure() {
     Stop(c_.CommandTimer);
     Call(c_.resetBytesInFlight);
     c_.setPane(1, StandbyText());
@@ -353,12 +369,6 @@ void StatusDecoder::LinkFailed() {
         c_.setPane(0, QStringLiteral("P-Mode"));
     }
     Call(c_.closeOpenFiles);
-    c_.sound.Beep();
-    if (auto* panel = qobject_cast<QLabel*>(c_.DisconnectPanel)) {
-        panel->setText(QStringLiteral("Link Failed!"));
-    }
-    Start(c_.WaitTimer, kLinkFailedPanelMs);
-    CentreAndShow(c_.DisconnectPanel);
 }
 
 void StatusDecoder::CqTraffic(std::uint8_t state) {

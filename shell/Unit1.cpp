@@ -114,6 +114,7 @@ TForm1::TForm1(Environment environment)
         TuneView});
 
     CreateTerminal();
+    CreatePortWatch();
     link_.CreateDisplayThread(*this);
 
     mnuCodeAmtor->setText(QStringLiteral("&AMTOR"));
@@ -569,8 +570,8 @@ void TForm1::CreateStartWindows() {
         *env_.dialogs, [home](int n) { return ComPortAvailable(home, n); }, this);
 }
 
-bool TForm1::OpenModem() {
-    HandshakeContext context{
+HandshakeContext TForm1::HandshakeContextFor() {
+    return HandshakeContext{
         link_,
         linkStatus,
         *env_.clock,
@@ -589,6 +590,10 @@ bool TForm1::OpenModem() {
         env_.endProcess,
         [this] { return LoadFirmware(); },
     };
+}
+
+bool TForm1::OpenModem() {
+    HandshakeContext context = HandshakeContextFor();
     return OpenAndHandshake(context, PortName, ConfigChanged, identity) == HandshakeResult::Success;
 }
 
@@ -637,6 +642,9 @@ void TForm1::FinishStartup() {
         display->Resume();
     }
     TimeDisplayTimer->start();
+    started_ = true;
+    // A port that went during the start-up's last steps is taken care of now.
+    PortGone();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
