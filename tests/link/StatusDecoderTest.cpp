@@ -248,6 +248,25 @@ TEST_F(Decoder, LinkFailureShowsItsPanelAndClosesFiles) {
     EXPECT_FALSE(status.callingCq);
 }
 
+// A port that goes away mid-link ends the link as a failure does - files closed, controls idle -
+// without reading a report's byte from the ring or showing the link-failure panel.
+TEST_F(Decoder, PortGoneEndsTheLinkAsAFailureWithoutItsByteOrPanel) {
+    Items({0x8020});
+    Text("N0CALL");
+    DecodeAll();
+    ASSERT_TRUE(status.linkEstablished);
+    Items({0x8031}); // left for whoever reads the ring next
+    decoder->PortGone();
+    EXPECT_FALSE(status.linkEstablished);
+    EXPECT_EQ(filesClosed, 1);
+    EXPECT_GE(bytesInFlightResets, 1);
+    EXPECT_EQ(panes[1], QStringLiteral("STBY"));
+    EXPECT_FALSE(bars.butMVLDisconnect->isEnabled());
+    EXPECT_TRUE(bars.butMVLConnect->isEnabled());
+    EXPECT_FALSE(disconnectPanel->isVisible());
+    EXPECT_EQ(link->Ring().Count(), 1);
+}
+
 TEST_F(Decoder, AFixedPayloadArrivingInPiecesIsWaitedFor) {
     Items({0x8070, 200, 0, 201, 0, 202});
     int sleeps = 0;

@@ -323,22 +323,24 @@ TEST(Folders, OnlyMissingFoldersAreMadeAndFailuresAreNamed) {
 }
 
 
+// Runs the event loop until the condition holds; false when it did not within 15 s.
+bool WaitUntil(const std::function<bool()>& condition) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 15000) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
 // The modem's port goes away while the window is up: the operator is told at once, by the
 // status bar and a notice that does not block; typed text stays in the pane and nothing goes
 // out; when the port is back the start-up exchange, the initial settings and the mode's
 // set-up run again and the notice says so.
 TEST_F(Station, LostPortIsToldKeepsTheTypedTextAndIsSetUpAgainWhenBack) {
-    const auto WaitUntil = [](const std::function<bool()>& condition) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > 15000) {
-                return false;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
-    };
     TForm1 form(MakeEnvironment());
     form.CreateStartWindows();
     ASSERT_TRUE(form.SplashFrm()->RunSequence());
@@ -385,6 +387,38 @@ TEST_F(Station, LostPortIsToldKeepsTheTypedTextAndIsSetUpAgainWhenBack) {
     EXPECT_TRUE(Hex(port->Written()).starts_with(kStartupBytes)) << Hex(port->Written());
     // What was typed meanwhile is still there, to go once a link is made.
     EXPECT_EQ(form.reTXData->toPlainText(), QStringLiteral("CQ DE MYCALL\n"));
+    EXPECT_TRUE(dialogs.boxes.empty());
+    form.close();
+}
+
+// A port that comes back with a modem that does not answer is told and tried again; one whose
+// modem reports damaged firmware is told, and left alone until the program is restarted.
+TEST_F(Station, PortBackWithoutAWorkingModemIsToldAndTriedAgainOrLeft) {
+    TForm1 form(MakeEnvironment());
+    form.CreateStartWindows();
+    ASSERT_TRUE(form.SplashFrm()->RunSequence());
+    ASSERT_TRUE(port->WaitForWritten(std::string(kStartupBytes).size() / 3 + 1));
+    port->Vanish();
+    ASSERT_TRUE(WaitUntil([&] { return form.StatusPaneText(1) == QStringLiteral("COM1 LOST"); }));
+    QMessageBox* notice = form.findChild<QMessageBox*>(QStringLiteral("PortNotice"));
+    ASSERT_NE(notice, nullptr);
+
+    modem->SetFirmwareStatus(std::nullopt); // 80 02 goes unanswered
+    port->SetOpenable(true);
+    ASSERT_TRUE(WaitUntil([&] { return notice->text().contains(QStringLiteral("does not")); }));
+    EXPECT_EQ(notice->text(), QStringLiteral("COM1 is there again, but the modem does not answer."
+                                             "\n\nTarvis keeps trying. Check the modem's power "
+                                             "and cable."));
+    EXPECT_TRUE(form.PortRetryTimer->isActive());
+    EXPECT_FALSE(form.Link().IoThreadsRunning());
+
+    modem->SetFirmwareStatus(0x02);
+    ASSERT_TRUE(WaitUntil([&] { return notice->text().contains(QStringLiteral("reports")); }));
+    EXPECT_EQ(notice->text(), QStringLiteral("COM1 is back, but the modem reports: LOD memory "
+                                             "error!\n\nRestart Tarvis to reload its firmware."));
+    EXPECT_FALSE(form.PortRetryTimer->isActive());
+    EXPECT_FALSE(form.Link().IoThreadsRunning());
+    EXPECT_EQ(form.StatusPaneText(1), QStringLiteral("COM1 LOST"));
     EXPECT_TRUE(dialogs.boxes.empty());
     form.close();
 }
