@@ -45,6 +45,13 @@ void TForm1::CreateTerminal() {
     ReceiveDisplayContext receive{*reRXData,   *reTXData, link_.Flags(), settings,
                                   *env_.sound, capture,   setPane};
     receive.echoed = [this](std::uint8_t c) { pump_->InFlight().Echo(c); };
+    receive.tellOperator = [this](const QString& text) {
+        // Told once the character has been shown, outside the display's own work.
+        QTimer::singleShot(0, this, [this, text] {
+            env_.dialogs->MessageBox(text, QStringLiteral("ERROR"), BoxButtons::Ok,
+                                     BoxIcon::Stop);
+        });
+    };
     display_ = std::make_unique<ReceiveDisplay>(receive);
 
     DecoderContext context{*env_.clock, *env_.pump, *env_.sound, link_,   linkStatus,
@@ -82,7 +89,8 @@ void TForm1::CreateTerminal() {
     context.statisticsLineWriter = [this] {
         WriteStatisticsLines(statistics, records.statistics, records.modulation, folders_.home,
                              terminal.OperatingMode, linkStatus.linkEstablished, settings.MYCALL,
-                             settings.HISCALL, env_.clock->UtcNow().toLocalTime().time());
+                             settings.HISCALL, env_.clock->UtcNow().toLocalTime().time(),
+                             *env_.dialogs);
     };
     decoder_ = std::make_unique<StatusDecoder>(context);
 
