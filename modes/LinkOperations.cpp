@@ -24,6 +24,11 @@ constexpr int kBroadcastDisconnectPanelMs = 3500;
 constexpr int kPanicPanelMs = 1300;
 constexpr int kOverBoxMs = 1000;
 constexpr int kCallDialogOffset = 50;
+// The call hot key places the dialog this far right of and below the receive pane's place.
+constexpr int kCallKeyLeft = 40;
+constexpr int kCallKeyTop = 60;
+// The call hot key's P-Mode dialog is a little higher than Connect's.
+constexpr int kCallKeyPModeHeight = 140;
 
 bool Is(const QString& setting, const char* text) {
     return setting.compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
@@ -165,6 +170,52 @@ void butDisconnectClick(LinkWindow& l) {
     SetTypingColour(w);
 }
 
+void DisconnectKey(LinkWindow& l) {
+    ModeWindow& w = l.modes;
+    if (w.reTXData == nullptr) {
+        return;
+    }
+    const int mode = w.terminal.OperatingMode;
+    const bool empty = PaneEmpty(w);
+    const bool broadcast = mode == kModeMirvolBroadcast || mode == kModeAmtorBroadcast ||
+                           mode == kModePModeUnproto;
+    const bool arq = mode == kModeMirvol || mode == kModeAmtor || mode == kModePMode;
+    if (w.linkStatus.linkEstablished && arq && !empty &&
+        w.reTXData->textCursor().positionInBlock() != 0 && mode != kModeAmtor) {
+        // Inside a typed line of a MIRVOL or P-Mode link the request is left to the operator.
+        SetTypingColour(w);
+        return;
+    }
+    if (broadcast && !empty) {
+        // The request goes into the pane and the broadcast ends now as well.
+        InsertDisconnectText(l);
+        Send(w, kCmdEndOfTransmission);
+    } else if (broadcast) {
+        DisconnectNow(l, kBroadcastDisconnectPanelMs);
+    } else {
+        butDisconnectClick(l);
+        return;
+    }
+    SetTypingColour(w);
+}
+
+QPoint CallDialogAtReceivePane(const ModeWindow& w) {
+    const QPoint offset = w.reRXData != nullptr ? w.reRXData->pos() : QPoint();
+    return offset + QPoint(kCallKeyLeft, kCallKeyTop);
+}
+
+void CallKey(LinkWindow& l) {
+    if (l.callPanel == nullptr) {
+        return;
+    }
+    l.callPanel->Prepare();
+    if (l.modes.terminal.OperatingMode == kModePMode) {
+        l.callPanel->setFixedHeight(kCallKeyPModeHeight);
+    }
+    l.callPanel->move(CallDialogAtReceivePane(l.modes));
+    l.dialogs.ExecModal(*l.callPanel);
+}
+
 void PanicReset(LinkWindow& l) {
     ModeWindow& w = l.modes;
     ModeToolBars& b = w.bars;
@@ -270,16 +321,20 @@ void butMonitorClick(LinkWindow& l) {
         ToggleSyncIdle(w, w.settings.S_SyncIdle, w.bars.butAsciiMonitor);
         break;
     default:
-        if (w.terminal.ListenState == 2) {
-            Send(w, kCmdListenOff);
-            w.terminal.ListenState = 1;
-        } else {
-            Send(w, kCmdListenOn);
-            w.terminal.ListenState = 2;
-        }
-        w.setStatusPane(1, StandbyText(w.terminal));
+        ToggleListen(w);
         break;
     }
+}
+
+void ToggleListen(ModeWindow& w) {
+    if (w.terminal.ListenState == 2) {
+        Send(w, kCmdListenOff);
+        w.terminal.ListenState = 1;
+    } else {
+        Send(w, kCmdListenOn);
+        w.terminal.ListenState = 2;
+    }
+    w.setStatusPane(1, StandbyText(w.terminal));
 }
 
 void MonitorTimerTimer(LinkWindow& l) {

@@ -46,6 +46,17 @@ struct LinkWindow {
 // main window's top-left corner and shows it modally.
 void butConnectClick(LinkWindow& l);
 void butDisconnectClick(LinkWindow& l);
+// The disconnect hot key: as Disconnect, except that a broadcast with text waiting also ends
+// at once, a broadcast with an empty pane keeps the Disconnect panel 3500 ms in every
+// broadcast mode, and with the caret inside a line of a MIRVOL or P-Mode link the request
+// is not inserted (AMTOR inserts it on a line of its own).
+void DisconnectKey(LinkWindow& l);
+// The call hot key: the call dialog readied as Connect readies it (P-Mode 140 high), placed
+// where the receive pane stands and shown modally.
+void CallKey(LinkWindow& l);
+// Where the call hot key and the call-sign menu place the call dialog: the receive pane's
+// offsets within its parent plus 40 and 60, as a screen position.
+QPoint CallDialogAtReceivePane(const ModeWindow& w);
 void butPanicClick(LinkWindow& l);
 // Stops every transmission at once: the pane emptied, the queue dropped, 81 06 sent.
 void PanicReset(LinkWindow& l);
@@ -54,6 +65,8 @@ void butForcedOverClick(LinkWindow& l);
 // Forced OVER without the receiving-side condition: 80 87 ahead of the queue, the OVER box.
 void SendForcedOver(LinkWindow& l);
 void butMonitorClick(LinkWindow& l);
+// Listen on or off: 80 48 and "STBY", or 80 58 and "STBY-LISTEN" in pane 1.
+void ToggleListen(ModeWindow& w);
 void MonitorTimerTimer(LinkWindow& l);
 void butTXEnableClick(LinkWindow& l);
 void butNormRevClick(LinkWindow& l);

@@ -1,6 +1,7 @@
 #include "modes/OperatorPanels.h"
 
 #include "modes/CallPanel.h"
+#include "modes/LinkOperations.h"
 #include "modes/ModeSetup.h"
 #include "platform/Dialogs.h"
 
@@ -17,10 +18,6 @@
 namespace tarvis {
 
 namespace {
-
-// The call dialog opens this far right of and below the receive pane's place in its panel.
-constexpr int kCallDialogLeft = 40;
-constexpr int kCallDialogTop = 60;
 
 QLineEdit* Edit(QWidget* parent, const char* name, const char* accessibleName) {
     auto* edit = new QLineEdit(parent);
@@ -310,11 +307,6 @@ void Button15Click(PanelWindow& p) {
 
 void Button16Click(PanelWindow& p) {
     Hide(p.panels.PModeTonesPanel);
-}
-
-QPoint CallDialogAtReceivePane(const ModeWindow& w) {
-    const QPoint offset = w.reRXData != nullptr ? w.reRXData->pos() : QPoint();
-    return offset + QPoint(kCallDialogLeft, kCallDialogTop);
 }
 
 void Makecalltothiscallsign1Click(ModeWindow& w, TCallPanel& callPanel, Dialogs& dialogs) {

@@ -116,7 +116,5 @@ void Button16Click(PanelWindow& p);
 // plus 40 and 60), its call box holding the selected text trimmed and in upper case, shown
 // modally; the call joins the stored list when it is made.
 void Makecalltothiscallsign1Click(ModeWindow& w, TCallPanel& callPanel, Dialogs& dialogs);
-// Where the hot key F9 and the call-sign menu place the call dialog.
-QPoint CallDialogAtReceivePane(const ModeWindow& w);
 
 } // namespace tarvis

@@ -10,6 +10,7 @@
 #include "link/ReceiveDisplay.h"
 #include "link/StatusDecoder.h"
 #include "link/TransmitPump.h"
+#include "terminal/HotKeys.h"
 #include "terminal/TextEntry.h"
 #include "tuning/Mirvolstat.h"
 #include "modes/ModeWindow.h"
@@ -217,6 +218,13 @@ public:
     void CreateKeyboard();
     // What the panels work on.
     struct PanelWindow PanelContext();
+    // Key preview: every key pressed in this window reaches this before the focused control.
+    // Runs the hot key's action when a row applies; true when the key is consumed.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    void RunHotKey(HotKeyAction action);
+    HotKeyState HotKeyStateNow() const;
+    // The RTTY wide shift is on.
+    bool WideShift = false;
 
     QMenu* mnuFiles = nullptr;
     QMenu* mnuEdit = nullptr;
@@ -344,6 +352,11 @@ private:
     // and the state; made last. Their menu items with them.
     void CreateTerminal();
     ClearContext Clearing();
+    // Hot keys' helpers: text into the transmit pane at the caret, a transient box centred
+    // until WaitTimer fires, transmit enable without the sync-idle command.
+    void InsertHotKeyText(const QString& text);
+    void ShowTransient(FloatingPanel& panel, const QString& caption);
+    void ToggleTxEnableKey();
     void CreateEditAndViewItems();
     void CreateConfigDialogs();
     // A Here-Is message file's text for the configuration pages, and the text written back;

@@ -7,6 +7,8 @@
 #include "platform/Sound.h"
 #include "shell/Panels.h"
 #include "shell/Unit1.h"
+#include "terminal/PumpOnTyping.h"
+#include "platform/WindowMessage.h"
 #include "tuning/Amptune.h"
 #include "tuning/Freqtune.h"
 #include "tuning/ToolWindows.h"
@@ -37,6 +39,8 @@ void TForm1::CreateTerminal() {
                                                                  *env_.clock, *env_.pump, setPane});
     modes_->transmitPump = pump_.get();
     new TransmitKeyGuard({*reTXData, *pump_, settings, *env_.sound, [] { return false; }});
+    // Typed text goes as soon as it may, not at the transmit thread's next TxReady.
+    new PumpOnTyping(*reTXData, *pump_, [this] { PostWindowMessage(this, kTxReadyMessage); });
 
     ReceiveDisplayContext receive{*reRXData,   *reTXData, link_.Flags(), settings,
                                   *env_.sound, capture,   setPane};

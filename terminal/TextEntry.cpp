@@ -41,14 +41,6 @@ void SendSyncIdle(const ClearContext& c) {
     }
 }
 
-void ClearTransmitPane(const ClearContext& c) {
-    c.transmitPane.clear();
-    c.transmitPane.document()->clearUndoRedoStacks();
-    // Whatever is typed next starts a new first line: nothing of it has been released.
-    c.pump.ResetSentPosition();
-    c.transmitPane.setTextColor(ColorFromName(c.settings.TransmitTextColor));
-}
-
 void ClearReceivePane(const ClearContext& c) {
     c.receivePane.clear();
     if (c.receiveCleared) {
@@ -368,6 +360,14 @@ void TransmitKeyGuard::ShowContextMenu(const QPoint& globalPosition) {
     connect(item("Select All", QKeySequence::SelectAll, !document->isEmpty()),
             &QAction::triggered, &pane, [&pane] { pane.selectAll(); });
     menu->popup(globalPosition);
+}
+
+void ClearTransmitPane(const ClearContext& c) {
+    c.transmitPane.clear();
+    c.transmitPane.document()->clearUndoRedoStacks();
+    // Whatever is typed next starts a new first line: nothing of it has been released.
+    c.pump.ResetSentPosition();
+    c.transmitPane.setTextColor(ColorFromName(c.settings.TransmitTextColor));
 }
 
 void ClearAll(const ClearContext& c) {

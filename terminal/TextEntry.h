@@ -127,6 +127,9 @@ struct ClearContext {
 void ClearAll(const ClearContext& c);
 void ClearRX(const ClearContext& c);
 void ClearTX(const ClearContext& c);
+// Clear TX without its sync-idle step: the pane empty, nothing of it released, the typing
+// colour the transmit text colour.
+void ClearTransmitPane(const ClearContext& c);
 
 // The echo switch of the View menu: "ON" exactly becomes "OFF", anything else "ON". Returns
 // whether the menu item is now checked. The setting is not marked changed.

@@ -18,6 +18,7 @@
 #include "platform/EventPump.h"
 #include "platform/Sound.h"
 #include "platform/WindowMessage.h"
+#include "terminal/PumpOnTyping.h"
 #include "terminal/TextEntry.h"
 
 #include <QApplication>
@@ -160,6 +161,7 @@ int main(int argc, char** argv) {
                                             SystemClock(), QtEventPump(),
                                             [](int, const QString&) {}});
     TransmitKeyGuard guard(TransmitKeyGuard::Context{edit, pump, settings, SystemSound(), {}});
+    PumpOnTyping typing(edit, pump, [&window] { PostWindowMessage(&window, kTxReadyMessage); });
     window.pump = &pump;
     PortWatcher watcher(master, &window);
     link.StartIoThreads();

@@ -277,6 +277,8 @@ TEST_F(Links, TheLastCalledEntryIsOfferedAgainUntilTheNextModeSetUp) {
 TEST_F(Links, AnRttyCallIsTextInThePaneNotACommand) {
     Start("[callsigns]\r\nMYCALL=AA1AA\r\nHISCALLLIST=W1AW\r\n[baudot]\r\nB_TXEnable=OFF\r\n");
     Mode(&TForm1::mnuCodeBaudotClick);
+    // Typed text leaves at once while the transmitter is enabled; disabled, the pump holds it.
+    form->terminal.TxEnabled = false;
     Connect([&](TCallPanel& p) { p.butCall->click(); });
     EXPECT_EQ(form->reTXData->toPlainText(), QStringLiteral("W1AW DE AA1AA "));
     EXPECT_EQ(Wire(), ""); // transmit disabled: the pump holds the text

@@ -194,6 +194,8 @@ TEST_F(Canned, CallCqByMode) {
     };
     for (const Case& c : cases) {
         Mode(c.mode);
+        // The pump holds the text in the pane, where it is read.
+        form->terminal.TxEnabled = false;
         form->reTXData->clear();
         form->terminal.OperatingMode = c.operatingMode;
         (form->bars.*c.button)->setEnabled(true);
