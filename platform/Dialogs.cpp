@@ -63,6 +63,11 @@ public:
                          const QString& filter) override {
         return QFileDialog::getOpenFileName(parent, caption, folder, filter);
     }
+    QStringList OpenFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                              const QString& filter, const QString& selectedFilter) override {
+        QString selected = selectedFilter;
+        return QFileDialog::getOpenFileNames(parent, caption, folder, filter, &selected);
+    }
     QString SaveFileName(QWidget* parent, const QString& caption, const QString& path,
                          const QString& filter) override {
         return QFileDialog::getSaveFileName(parent, caption, path, filter);

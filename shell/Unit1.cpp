@@ -19,6 +19,7 @@
 #include "shell/Splash.h"
 #include "shell/StatusClock.h"
 #include "shell/StatusPane.h"
+#include "shell/TransferBinding.h"
 #include "tuning/About.h"
 #include "tuning/SoundCardEngine.h"
 #include "tuning/ToolWindows.h"
@@ -111,6 +112,7 @@ TForm1::TForm1(Environment environment)
         TuneView});
 
     CreateTerminal();
+    CreateFileTransfer();
     link_.CreateDisplayThread(*this);
 
     mnuCodeAmtor->setText(QStringLiteral("&AMTOR"));
@@ -189,6 +191,8 @@ void TForm1::CreatePanels() {
 void TForm1::TimeDisplayTimerTimer() {
     SetStatusPane(8, ClockText(env_.clock->UtcNow()));
     env_.pump->ProcessPendingEvents();
+    // The transfer panel follows the bytes received or sent.
+    transfer_->Refresh();
     SetStatusPane(
         5, LineCountText(LineCount(*reRXData->document()), LineCount(*reTXData->document())));
     env_.clock->Sleep(1);
@@ -682,11 +686,11 @@ void TForm1::ShowCharacter(std::uint8_t character) {
 }
 
 void TForm1::BinaryControl(std::uint8_t) {
-    // SOH starts a control sequence of the binary file transfer between two stations.
+    transfer_->Control();
 }
 
-void TForm1::WriteReceivedByte(std::uint8_t) {
-    // Bytes of a binary file go to its receive file once a transfer has opened one.
+void TForm1::WriteReceivedByte(std::uint8_t byte) {
+    transfer_->WriteReceivedByte(byte);
 }
 
 } // namespace tarvis

@@ -44,6 +44,9 @@ class THelpForm;
 class TSplashFrm;
 class TFrequencyTuneFrm;
 class TFirmwarePanel;
+class TFileXferPanel;
+class BinaryTransfer;
+class MainTransferLink;
 class TMirvolStatisticsFrm;
 class TSoundTuneFrm;
 class TToneTestBox;
@@ -200,6 +203,14 @@ public:
     QAction* mnuFilesSendBinaryFile = nullptr;
     QAction* mnuFilesSendtextfile = nullptr;
     QAction* mnuFilesExit = nullptr;
+
+    // --- binary files between two stations ---
+    TFileXferPanel* FileXferPanel = nullptr;
+    // "Send &binary file...": the files chosen in its dialog go one after the other.
+    void mnuFilesSendBinaryFileClick();
+    // The panel's button: aborts the transfer, or closes the panel once it has ended.
+    void butXferAbortClick();
+    BinaryTransfer& Transfer() { return *transfer_; }
     QAction* mnuFilesLoadFirmware = nullptr;
     // Loads firmware into the modem; the program ends once an image has gone.
     void mnuFilesLoadFirmwareClick();
@@ -303,6 +314,8 @@ private:
     // and the state; made last. Their menu items with them.
     void CreateTerminal();
     ClearContext Clearing();
+    // The binary transfer and its panel, bound to the link, the pump and the dispatch thread.
+    void CreateFileTransfer();
     void CreateEditAndViewItems();
     void CreateConfigDialogs();
     // A Here-Is message file's text for the configuration pages, and the text written back;
@@ -329,6 +342,9 @@ private:
     // Its own top-level window, with its own task-bar button.
     std::unique_ptr<THelpForm> help_;
     ModemLink link_;
+    // After the link, so that it ends (closing its files) while the link's flags still exist.
+    std::unique_ptr<MainTransferLink> transferLink_;
+    std::unique_ptr<BinaryTransfer> transfer_;
     std::unique_ptr<ModeWindow> modes_;
     // While a firmware download runs.
     FirmwareLoader* loader_ = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/Sound.h"
 #include "shell/Panels.h"
 #include "shell/Unit1.h"
+#include "transfer/BinaryTransfer.h"
 #include "tuning/Amptune.h"
 #include "tuning/Freqtune.h"
 #include "tuning/ToolWindows.h"
@@ -40,6 +41,8 @@ void TForm1::CreateTerminal() {
     ReceiveDisplayContext receive{*reRXData,   *reTXData, link_.Flags(), settings,
                                   *env_.sound, capture,   setPane};
     receive.echoed = [this](std::uint8_t c) { pump_->InFlight().Echo(c); };
+    // The echoes of a binary file being sent are counted, not shown.
+    receive.sendingBinary = &pump_->binary.sendingData;
     display_ = std::make_unique<ReceiveDisplay>(receive);
 
     DecoderContext context{*env_.clock, *env_.pump, *env_.sound, link_,   linkStatus,
@@ -58,6 +61,11 @@ void TForm1::CreateTerminal() {
     context.MonitorTimer = MonitorTimer;
     context.CQTimer = CQTimer;
     context.resetBytesInFlight = [this] { pump_->InFlight().Reset(); };
+    context.closeOpenFiles = [this] {
+        if (transfer_) {
+            transfer_->LinkLost();
+        }
+    };
     context.amplitudeUpdate = [this] {
         AmplitudeUpdate(*AmplitudeTuneFrm, records.amplitude, previousLevels);
     };

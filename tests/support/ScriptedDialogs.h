@@ -24,6 +24,16 @@ public:
     // Runs for each modal dialog; returns the dialog's result. Default: Rejected.
     std::function<int(QDialog&)> onModal;
     std::deque<QString> fileNames;
+    // Answers of the choosers of several files, in order; when none is left the next of
+    // fileNames is chosen alone.
+    std::deque<QStringList> fileSelections;
+    // What each file chooser and Save dialog was opened on: caption, folder or path, filter.
+    struct AskedFile {
+        QString caption;
+        QString path;
+        QString filter;
+    };
+    std::vector<AskedFile> fileDialogs;
     bool printConfirmed = false;
 
     std::vector<AskedBox> boxes;
@@ -43,10 +53,24 @@ public:
         modalDialogs.push_back(dialog.windowTitle());
         return onModal ? onModal(dialog) : QDialog::Rejected;
     }
-    QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
+    QString OpenFileName(QWidget*, const QString& caption, const QString& folder,
+                         const QString& filter) override {
+        fileDialogs.push_back({caption, folder, filter});
         return NextFileName();
     }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+    QStringList OpenFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                              const QString& filter, const QString& selected) override {
+        if (fileSelections.empty()) {
+            return Dialogs::OpenFileNames(parent, caption, folder, filter, selected);
+        }
+        fileDialogs.push_back({caption, folder, filter});
+        QStringList chosen = fileSelections.front();
+        fileSelections.pop_front();
+        return chosen;
+    }
+    QString SaveFileName(QWidget*, const QString& caption, const QString& path,
+                         const QString& filter) override {
+        fileDialogs.push_back({caption, path, filter});
         return NextFileName();
     }
     bool PrintSetup(QWidget*, QPrinter&) override { return printConfirmed; }
