@@ -118,8 +118,8 @@ void ModemLink::SendPriorityCommand(std::uint8_t code) {
     if (lastQueued_) {
         return;
     }
-    port_->WritePriority(0x80);
-    port_->WritePriority(code);
+    const std::uint8_t command[] = {0x80, code};
+    port_->WritePriority(command, 2);
 }
 
 void ModemLink::ClearTransmitQueue() {

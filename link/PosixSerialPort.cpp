@@ -239,14 +239,23 @@ int PosixSerialPort::Read(std::uint8_t* buffer, int max) {
     return static_cast<int>(n);
 }
 
-int PosixSerialPort::Write(const std::uint8_t* data, int count) {
-    std::lock_guard lock(writeMutex_);
+int PosixSerialPort::WriteWithin(const std::uint8_t* data, int count, bool holdLock) {
+    std::unique_lock lock(writeMutex_, std::defer_lock);
+    if (holdLock) {
+        lock.lock();
+    }
     int written = 0;
     // A full driver queue is waited out for at most a second; what is not written by then is
     // reported as not written and stays with the caller.
     int waited = 0;
     while (fd_ >= 0 && written < count && waited < 1000) {
-        const ssize_t n = ::write(fd_, data + written, static_cast<std::size_t>(count - written));
+        ssize_t n = 0;
+        if (holdLock) {
+            n = ::write(fd_, data + written, static_cast<std::size_t>(count - written));
+        } else {
+            std::lock_guard once(writeMutex_);
+            n = ::write(fd_, data + written, static_cast<std::size_t>(count - written));
+        }
         if (n > 0) {
             written += static_cast<int>(n);
             continue;
@@ -261,10 +270,16 @@ int PosixSerialPort::Write(const std::uint8_t* data, int count) {
     return written;
 }
 
-bool PosixSerialPort::WritePriority(std::uint8_t byte) {
+int PosixSerialPort::Write(const std::uint8_t* data, int count) {
+    // The lock is not held across the wait for room, so a priority command never queues
+    // behind a chunk that waits on a stalled port.
+    return WriteWithin(data, count, false);
+}
+
+bool PosixSerialPort::WritePriority(const std::uint8_t* data, int count) {
     // The program's own queue is in the transmit thread; writing straight to the driver puts
-    // the byte ahead of all of it.
-    return Write(&byte, 1) == 1;
+    // the bytes ahead of all of it.
+    return WriteWithin(data, count, true) == count;
 }
 
 } // namespace tarvis

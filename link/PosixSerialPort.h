@@ -29,15 +29,18 @@ public:
     int OutputQueueCount() override;
     int Read(std::uint8_t* buffer, int max) override;
     int Write(const std::uint8_t* data, int count) override;
-    bool WritePriority(std::uint8_t byte) override;
+    bool WritePriority(const std::uint8_t* data, int count) override;
 
 private:
     unsigned CountedLineErrors(bool take);
     void SetModemLine(int line, bool on);
+    // Writes under the write lock, waiting out a full driver queue for at most a second; with
+    // `holdLock` the lock is kept across that wait, else taken for each write call only.
+    int WriteWithin(const std::uint8_t* data, int count, bool holdLock);
 
     int fd_ = -1;
     std::string error_;
-    // Serialises writes, so a priority byte never lands inside a chunk.
+    // Serialises writes, so no chunk lands between the bytes of a priority command.
     std::mutex writeMutex_;
     // Line-error counters as last taken; pseudo-terminals have none.
     std::mutex errorMutex_;

@@ -61,8 +61,9 @@ public:
     virtual int Read(std::uint8_t* buffer, int max) = 0;
     // Writes the bytes and waits for completion; returns how many were written (may be short).
     virtual int Write(const std::uint8_t* data, int count) = 0;
-    // Sends one byte ahead of everything the program has queued for the port.
-    virtual bool WritePriority(std::uint8_t byte) = 0;
+    // Sends the bytes (a two-byte command) ahead of everything the program has queued for the
+    // port, together: no other write lands among them. True when all of them went.
+    virtual bool WritePriority(const std::uint8_t* data, int count) = 0;
 };
 
 // The text a line-error word is classified as: a single flag names its error, any other word

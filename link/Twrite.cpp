@@ -32,6 +32,7 @@ void TransmitThread::EnqueuePsk(std::string_view bytes) {
 void TransmitThread::ClearTransmitQueue() {
     std::lock_guard lock(queueMutex_);
     queue_.clear();
+    ++clearGeneration_;
 }
 
 int TransmitThread::PendingTransmitCount() {
@@ -77,14 +78,29 @@ bool TransmitThread::Ready() {
 }
 
 void TransmitThread::WriteOneChunk() {
-    // The lock is held for the whole write, so an enqueue waits at most one chunk's write.
-    std::lock_guard lock(queueMutex_);
-    const auto count = std::min<std::size_t>(queue_.size(), static_cast<std::size_t>(writeChunk_));
+    // The chunk is copied out and written without the queue lock: a write can wait on a full
+    // driver queue, and the window's queueing, counting and clearing must not wait with it.
+    // The chunk stays at the front of the queue until the write reports what went.
+    Bytes chunk;
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(queueMutex_);
+        chunk = queue_.substr(0, static_cast<std::size_t>(writeChunk_));
+        generation = clearGeneration_;
+    }
     const int written =
-        port_.Write(reinterpret_cast<const std::uint8_t*>(queue_.data()), static_cast<int>(count));
-    // What was not written stays at the front, in order, for the next pass.
-    queue_.erase(0, static_cast<std::size_t>(std::max(0, written)));
-    if (!queue_.empty()) {
+        port_.Write(reinterpret_cast<const std::uint8_t*>(chunk.data()), static_cast<int>(chunk.size()));
+    bool more = false;
+    {
+        std::lock_guard lock(queueMutex_);
+        // A clear during the write has already dropped the chunk with the rest; otherwise what
+        // was not written stays at the front, in order, for the next pass.
+        if (generation == clearGeneration_) {
+            queue_.erase(0, static_cast<std::size_t>(std::max(0, written)));
+        }
+        more = !queue_.empty();
+    }
+    if (more) {
         wake_.Set();
     } else {
         postTxReady_();

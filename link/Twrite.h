@@ -50,6 +50,8 @@ private:
     std::function<void()> postTxReady_;
     std::mutex queueMutex_;
     Bytes queue_;
+    // Counts clears, so a write that was under way during one leaves the new queue alone.
+    std::uint64_t clearGeneration_ = 0;
     std::mutex pskMutex_;
     Bytes pskQueue_;
     AutoResetEvent wake_;

@@ -1,6 +1,7 @@
 #include "modes/ModeSetup.h"
 #include "config/Utils.h"
 #include "link/ModemLink.h"
+#include "link/TransmitPump.h"
 #include "platform/Clock.h"
 #include "terminal/MessageFiles.h"
 #include "tuning/SoundCardEngine.h"
@@ -358,7 +359,7 @@ void SetUpMirvol(ModeWindow& w) {
     SendEach(w, {kCmdSetup51, kCmdMirvolCallAdaptive, kCmdSetup56, kCmdSetup5A});
     Pane(w, 1, QStringLiteral("STBY"));
     Send(w, kCmdSetup59);
-    w.terminal.OperatingMode = kModeMirvol;
+    w.terminal.EnterMode(kModeMirvol);
     if (w.reRXData != nullptr) {
         w.reRXData->viewport()->update();
     }
@@ -372,7 +373,7 @@ void SetUpAmtor(ModeWindow& w) {
     Send(w, kCmdSetupEE, 0x07);
     Pane(w, 0, QStringLiteral("AMTOR"));
     ClearPanes(w, 2, 6);
-    w.terminal.OperatingMode = kModeAmtor;
+    w.terminal.EnterMode(kModeAmtor);
     SendMyCall476(w);
     SendMyCall625(w);
     SendGroupCall(w);
@@ -419,7 +420,7 @@ void SetUpPMode(ModeWindow& w) {
     Send(w, kCmdSetupEE, 0x07);
     ListenStandby(w);
     ClearPanes(w, 2, 6);
-    w.terminal.OperatingMode = kModePMode;
+    w.terminal.EnterMode(kModePMode);
     SendMyCall(w);
     Pane(w, 0, QStringLiteral("P-Mode"));
     CheckCodeItem(w, kSlotPMode);
@@ -462,7 +463,7 @@ void SetUpBaudot(ModeWindow& w) {
     w.terminal.TextEntryMode = TextEntryFromSetting(s.B_TextEntry);
     Pane(w, 6, s.B_TextEntry);
     Pane(w, 7, QString());
-    w.terminal.OperatingMode = kModeBaudot;
+    w.terminal.EnterMode(kModeBaudot);
     RttyMenus(w, kSlotBaudot);
     RttyFinish(w, s.B_EndOfLine, true);
     ToolBarStep(w, kSlotBaudot, b.butBaudotTXEnable);
@@ -498,7 +499,7 @@ void SetUpAscii(ModeWindow& w) {
     Pane(w, 2, QStringLiteral("RX"));
     Pane(w, 3, QString());
     SendMyCall(w, kModeAscii);
-    w.terminal.OperatingMode = kModeAscii;
+    w.terminal.EnterMode(kModeAscii);
     RttyMenus(w, kSlotAscii);
     RttyFinish(w, s.S_EndOfLine, false);
     ToolBarStep(w, kSlotAscii, b.butAsciiTXEnable);
@@ -535,7 +536,9 @@ void CodeMenuClick(ModeWindow& w, int mode) {
         if (w.engine != nullptr) {
             w.engine->StopTX();
         }
-        w.terminal.Psk31Transmitting = false;
+        if (w.transmitPump != nullptr) {
+            w.transmitPump->SetPskTransmitting(false);
+        }
         Send(w, kCmdEndSoundCardTx);
     }
     const ModeSlot slot = static_cast<ModeSlot>(mode - kModeMirvol);
@@ -552,7 +555,7 @@ void CodeMenuClick(ModeWindow& w, int mode) {
         SetCaption(b.butPModeConnect, QStringLiteral("Connect"));
         break;
     default:
-        w.terminal.OperatingMode = mode;
+        w.terminal.EnterMode(mode);
         Pane(w, 0, mode == kModeBaudot ? QStringLiteral("Baudot") : QStringLiteral("ASCII"));
         Pane(w, 1, QString());
         break;

@@ -26,6 +26,7 @@ class EventPump;
 class ModemLink;
 class SoundCardEngine;
 class TAmplitudeTuneFrm;
+class TransmitPump;
 class TTuneView;
 
 // The tool bars and Code menu items in the order of the modes they belong to.
@@ -60,6 +61,8 @@ struct ModeWindow {
     QTextEdit* reRXData = nullptr;
     TAmplitudeTuneFrm* amplitudeTune = nullptr;
     TTuneView* tuneView = nullptr;
+    // Keys the sound card for PSK31 text and knows whether it is keyed; made after the rest.
+    TransmitPump* transmitPump = nullptr;
 };
 
 } // namespace tarvis

@@ -23,7 +23,9 @@ enum OperatingModeNumber : int {
 enum TextEntryModeNumber : int { kTextEntryChar = 1, kTextEntryWord = 2, kTextEntryLine = 3 };
 
 struct TerminalState {
+    // The mode in force, which a link or a broadcast may change for its time ...
     int OperatingMode = kModeMirvol;
+    // ... and the operator's mode, configured or chosen, which a link ends in.
     int BaseMode = kModeMirvol;
     int ListenState = 1; // 1 off, 2 on
     bool TxEnabled = false;
@@ -31,8 +33,12 @@ struct TerminalState {
     Bytes EndOfLineText = Bytes("\r\n");
     bool CallIndexValid = false;
     bool NormFlag = true;
-    // The sound card's transmitter is keyed and its engine sending.
-    bool Psk31Transmitting = false;
+
+    // The operator takes up a mode (configured, or chosen from the Code menu).
+    void EnterMode(int mode) {
+        OperatingMode = mode;
+        BaseMode = mode;
+    }
 };
 
 // The end-of-line text of an end-of-line setting, compared ignoring case: "CR" 0D, "CR LF"

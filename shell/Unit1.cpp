@@ -145,11 +145,16 @@ TForm1::~TForm1() {
 QTimer* TForm1::MakeTimer(int intervalMs) {
     auto* timer = new QTimer(this);
     timer->setInterval(intervalMs);
+    // Each helper timer stands for one wait (a payload, a reset, a panel, an answer window):
+    // once it has run out it stays off until its starter starts it again.
+    timer->setSingleShot(true);
     return timer;
 }
 
 void TForm1::CreateTimers() {
+    // The clock and the line counters tick for as long as the window lives.
     TimeDisplayTimer = MakeTimer(250);
+    TimeDisplayTimer->setSingleShot(false);
     CommandTimer = MakeTimer(5000);
     ResetTimer = MakeTimer(6000);
     WaitTimer = MakeTimer(1000);
@@ -451,7 +456,7 @@ void TForm1::LoadConfiguration() {
     screen.transmitFontName = QStringLiteral("Fixedsys");
     const LoadResult result = ReadConfiguration(ConfigurationPath(), settings, screen);
     terminal.ListenState = result.ListenState;
-    terminal.OperatingMode = settings.Code;
+    terminal.EnterMode(settings.Code);
     EchoDataChecked = result.EchoDataChecked;
     mnuViewEchoData->setChecked(EchoDataChecked);
     mnuViewStatusBar->setChecked(settings.StatusBar);
@@ -663,7 +668,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
 bool TForm1::event(QEvent* event) {
     switch (static_cast<int>(event->type())) {
     case kTxReadyMessage:
-        pump_->OnTxReady();
+        // Once the closing steps have begun the reset is the last thing the modem gets:
+        // typed text still waiting stays where it is.
+        if (!closed_) {
+            pump_->OnTxReady();
+        }
         return true;
     case kFftDataMessage:
     case kSoundCharMessage:

@@ -36,6 +36,7 @@ void TForm1::CreateTerminal() {
     pump_ = std::make_unique<TransmitPump>(TransmitPump::Context{*txPane_, *pumpModem_, env_.engine,
                                                                  terminal, linkStatus, settings,
                                                                  *env_.clock, *env_.pump, setPane});
+    modes_->transmitPump = pump_.get();
     new TransmitKeyGuard({*reTXData, *pump_, settings, *env_.sound, [] { return false; }});
 
     ReceiveDisplayContext receive{*reRXData,   *reTXData, link_.Flags(), settings,

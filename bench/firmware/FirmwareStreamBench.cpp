@@ -64,7 +64,9 @@ public:
         }
         return count;
     }
-    bool WritePriority(std::uint8_t byte) override { return Write(&byte, 1) == 1; }
+    bool WritePriority(const std::uint8_t* data, int count) override {
+        return Write(data, count) == count;
+    }
 
     std::size_t imageSize = 0;
     std::size_t received = 0;

@@ -197,7 +197,9 @@ protected:
             return stationB->reRXData->toPlainText().contains(QStringLiteral("CQ CQ DE AA1AA"));
         })) << stationB->reRXData->toPlainText().toStdString();
         ASSERT_TRUE(WaitFor([&] { return LogIndex(QStringLiteral("80 07")) >= 0; }));
-        EXPECT_GT(LogIndex(QStringLiteral("80 07")), LogIndex(QStringLiteral("DE AA1AA")));
+        const int call = LogIndex(QStringLiteral("DE AA1AA"));
+        ASSERT_GE(call, 0);
+        EXPECT_GT(LogIndex(QStringLiteral("80 07")), call);
         // What follows the third Z (the fourth and the line ends) goes too; B answers once
         // all of it has been echoed.
         ASSERT_TRUE(WaitFor([&] {

@@ -22,9 +22,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 using namespace tarvis;
 using namespace tarvis::test;
@@ -129,11 +127,28 @@ TEST_F(Reports, TheModeALinkBeganInComesBack) {
 }
 
 TEST_F(Reports, APayloadInPiecesAndAHardwareResetTwice) {
-    // The rest of the payload comes later, in a read of its own; the decoder waits for it.
+    // The rest of the payload comes later, in a read of its own, once the decoder has been
+    // handed the report and waits for it: the five payload items of the first piece stay in
+    // the ring while events go on being processed (the decoder processes them as it waits).
+    int shortLooks = 0;
+    bool restSent = false;
+    QTimer rest;
+    rest.setInterval(1);
+    QObject::connect(&rest, &QTimer::timeout, [&] {
+        if (restSent) {
+            return;
+        }
+        shortLooks = form->Link().Ring().Count() == 5 ? shortLooks + 1 : 0;
+        if (shortLooks == 3) {
+            restSent = true;
+            sim->Control("send 00 C9 00");
+        }
+    });
+    rest.start();
     sim->Control("send 80 70 81 80 00 81 81 00 C8");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    sim->Control("send 00 C9 00");
     ASSERT_TRUE(WaitFor([&] { return form->records.amplitude[3] == 0xC9; }));
+    rest.stop();
+    EXPECT_TRUE(restSent);
     EXPECT_EQ(form->records.amplitude, (std::array<std::uint8_t, 4>{0x80, 0x81, 0xC8, 0xC9}));
     sim->Control("status 09");
     sim->Control("status 09");

@@ -238,8 +238,20 @@ TEST_F(StationOnSimulator, AnIdentificationLeftUnansweredEndsWithItsNumber) {
     EXPECT_FALSE(Start(form));
     ASSERT_TRUE(silenced);
     ASSERT_EQ(dialogs.boxes.size(), 1U);
-    EXPECT_TRUE(dialogs.boxes[0].text.contains(
-        QStringLiteral("QD470 not responding!\n\nReset modem, and check power and cables.")));
+    // The number names the query left unanswered, the last one the modem got: 3 for the
+    // first identification query (76) up to 7 for the last (A0).
+    const QStringList queries = {QStringLiteral("80 76"), QStringLiteral("80 77"),
+                                 QStringLiteral("80 78"), QStringLiteral("80 7B"),
+                                 QStringLiteral("80 A0")};
+    const QStringList commands = sim->Commands();
+    ASSERT_FALSE(commands.isEmpty());
+    const auto unanswered = queries.indexOf(commands.last());
+    ASSERT_GE(unanswered, 0) << commands.last().toStdString();
+    EXPECT_EQ(
+        dialogs.boxes[0].text.toStdString(),
+        QStringLiteral("(%1)QD470 not responding!\n\nReset modem, and check power and cables.")
+            .arg(3 + unanswered)
+            .toStdString());
     EXPECT_EQ(endedWith, 1);
 }
 

@@ -90,9 +90,10 @@ TEST_F(PtyFixture, BytesTravelBothWaysUnchanged) {
     EXPECT_EQ(port.Read(in, 2000), 256);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(in), 256), all);
     EXPECT_EQ(port.Read(in, 2000), 0);
-    EXPECT_TRUE(port.WritePriority(0x87));
-    ASSERT_EQ(::read(master, buf, 1), 1);
-    EXPECT_EQ(static_cast<std::uint8_t>(buf[0]), 0x87);
+    const std::uint8_t forcedOver[] = {0x80, 0x87};
+    EXPECT_TRUE(port.WritePriority(forcedOver, 2));
+    ASSERT_EQ(::read(master, buf, 2), 2);
+    EXPECT_EQ(std::string(buf, 2), "\x80\x87");
 }
 
 TEST(PosixSerialPort, MissingDeviceIsReportedNotThrown) {

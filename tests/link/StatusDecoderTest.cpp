@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <random>
@@ -201,8 +202,10 @@ TEST_F(Decoder, LinkEndRestoresTheModeItBeganIn) {
     EXPECT_EQ(panes[1], QStringLiteral("Linked to K1ABC"));
     EXPECT_EQ(sound.played.back(), "tone 800 1000");
     EXPECT_FALSE(commandTimer->isActive());
+    EXPECT_TRUE(sendText->isEnabled());
     Items({0x8023, 0x00});
     DecodeAll();
+    EXPECT_FALSE(sendText->isEnabled());
     EXPECT_EQ(terminal.OperatingMode, kModeAmtor);
     EXPECT_EQ(panes[0], QStringLiteral("AMTOR"));
     EXPECT_EQ(panes[1], QStringLiteral("STBY"));
@@ -231,6 +234,18 @@ TEST_F(Decoder, LinkFailureShowsItsPanelAndClosesFiles) {
     EXPECT_TRUE(waitTimer->isActive());
     EXPECT_EQ(waitTimer->interval(), 1500);
     EXPECT_FALSE(status.linkEstablished);
+
+    // An AMTOR link fails while a CQ call was going: the Call CQ buttons come back.
+    terminal.OperatingMode = kModeAmtor;
+    terminal.BaseMode = kModeAmtor;
+    status.callingCq = true;
+    bars.butAmtorCallCQ->setEnabled(false);
+    bars.butPModeCallCQ->setEnabled(false);
+    Items({0x8024, 0x00});
+    DecodeAll();
+    EXPECT_TRUE(bars.butAmtorCallCQ->isEnabled());
+    EXPECT_TRUE(bars.butPModeCallCQ->isEnabled());
+    EXPECT_FALSE(status.callingCq);
 }
 
 TEST_F(Decoder, AFixedPayloadArrivingInPiecesIsWaitedFor) {
@@ -352,16 +367,100 @@ TEST_F(Decoder, TheInlineDecoderDiffers) {
     status.transmitting = true;
     decoder->DecodeInline(0x30);
     EXPECT_TRUE(link->Flags().echo); // 30 is kept while transmitting
-    // 2B ends with a plain beep and does not start the watchdog.
+    // 2B ends with a plain beep.
     Text("K1ABC");
     decoder->DecodeInline(0x2B);
     EXPECT_EQ(sound.played.back(), "beep");
-    EXPECT_FALSE(commandTimer->isActive());
     // 24 leaves pane 6.
     panes[6] = QStringLiteral("kept");
     Items({0x00});
     decoder->DecodeInline(0x24);
     EXPECT_EQ(panes[6], QStringLiteral("kept"));
+}
+
+TEST_F(Decoder, OnlyTheNormalFormWatchesTheCallSignOfALink) {
+    // While the call sign of 2A or 2B is awaited the normal form runs the payload watchdog;
+    // the in-line form stops the CQ monitor instead and leaves the watchdog off.
+    for (const bool inline_ : {false, true}) {
+        for (const std::uint8_t code : {0x2A, 0x2B}) {
+            monitorTimer->start(15000);
+            bool watched = false;
+            bool monitored = false;
+            int sleeps = 0;
+            clock.onSleep = [&] {
+                if (++sleeps == 1) {
+                    watched = commandTimer->isActive();
+                    monitored = monitorTimer->isActive();
+                    Text("K1ABC");
+                }
+            };
+            if (inline_) {
+                decoder->DecodeInline(code);
+            } else {
+                Items({0x8000U | code});
+                DecodeAll();
+            }
+            clock.onSleep = nullptr;
+            ASSERT_EQ(sleeps, 1) << inline_ << " " << int(code);
+            EXPECT_EQ(watched, !inline_) << inline_ << " " << int(code);
+            if (inline_) {
+                EXPECT_FALSE(monitored) << int(code);
+            }
+            EXPECT_FALSE(commandTimer->isActive()) << inline_ << " " << int(code);
+            EXPECT_TRUE(panes[1].endsWith(QStringLiteral("K1ABC"))) << panes[1].toStdString();
+        }
+    }
+}
+
+// Whether `pane` holds a text the decoder writes: one of its fixed texts, or the beginning of
+// a report followed by a call sign of at most 19 characters, none of them 00 (a call sign ends
+// at a byte above 7F too, a paired one only at 00).
+bool IsDecoderText(const QString& pane) {
+    static const QStringList fixed = {QString(),
+                                      "STBY",
+                                      "STBY-LISTEN",
+                                      "AMTOR",
+                                      "P-Mode",
+                                      "476 Link",
+                                      "ARQ Link Request",
+                                      "Calling CQ",
+                                      "TXT",
+                                      "RPT",
+                                      "IDL",
+                                      "TFC",
+                                      "RQ",
+                                      "ERR",
+                                      "PHS",
+                                      "OVER",
+                                      "TX",
+                                      "RX",
+                                      "100",
+                                      "200",
+                                      "HUFFMAN ON",
+                                      "HUFFMAN OFF",
+                                      "ISS",
+                                      "IRS",
+                                      "FEC-TX",
+                                      "FEC-RX",
+                                      "FREE SIG TX",
+                                      "FREE SIG TIMEOUT"};
+    static const QStringList withCall = {"Linked to ", "FEC CCB from ", "ARQ CCB from ",
+                                         "CQ from ",   "ARQ Call to ",  "625 link to ",
+                                         "SELFEC to "};
+    const QString paired = QStringLiteral("SELFEC to ");
+    if (fixed.contains(pane)) {
+        return true;
+    }
+    for (const QString& start : withCall) {
+        if (pane.startsWith(start)) {
+            const QString call = pane.mid(start.size());
+            const int end = start == paired ? 0x100 : 0x80;
+            return call.size() <= 19 && std::all_of(call.begin(), call.end(), [end](QChar c) {
+                       return c.unicode() >= 0x01 && c.unicode() < end;
+                   });
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -418,7 +517,7 @@ TEST_F(Decoder, RandomStreamsNeverHang) {
         clock.onSleep = nullptr;
         // Whatever state it left, the panes hold only texts the decoder writes.
         for (const QString& pane : panes) {
-            EXPECT_LE(pane.size(), 40);
+            EXPECT_TRUE(IsDecoderText(pane)) << pane.toStdString();
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <atomic>
+#include <future>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -249,10 +250,9 @@ TEST_F(TransmitFixture, WritesInChunksOfTheWriteChunk) {
 
 TEST_F(TransmitFixture, PostsTxReadyWhileIdle) {
     TransmitThread tx(port, &engine, [&] { ++txReady; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // Pass after pass posts although nothing was ever queued.
+    EXPECT_TRUE(WaitFor([&] { return txReady.load() >= 3; }, 10000));
     tx.Stop();
-    // At least one post per 200 ms pass although nothing was ever queued.
-    EXPECT_GE(txReady.load(), 3);
 }
 
 TEST_F(TransmitFixture, PendingCountIsTheLargerOfQueueAndDriver) {
@@ -277,6 +277,46 @@ TEST_F(TransmitFixture, HoldsTheQueueWhileCtsFlowControlSaysStop) {
     EXPECT_EQ(port.Written(), "");
     port.SetCts(true, true);
     EXPECT_TRUE(port.WaitForWritten(4));
+}
+
+// A port whose driver stalls keeps only the transmit thread waiting: queueing, counting and
+// clearing return at once (the window stays alive), and the bytes still go out once, in order.
+TEST_F(TransmitFixture, StalledWriteKeepsOnlyTheTransmitThreadWaiting) {
+    const auto returnsPromptly = [](std::future<void>& call) {
+        return call.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    };
+    port.HoldWrites(true);
+    TransmitThread tx(port, &engine, [&] { ++txReady; });
+    tx.SetWriteChunk(2);
+    tx.Enqueue("ABCD");
+    ASSERT_TRUE(port.WaitForHeldWrite()); // "AB" is in the driver's hands
+    std::future<void> enqueue = std::async(std::launch::async, [&] { tx.Enqueue("EF"); });
+    EXPECT_TRUE(returnsPromptly(enqueue));
+    std::future<int> count =
+        std::async(std::launch::async, [&] { return tx.PendingTransmitCount(); });
+    const bool counted = count.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    EXPECT_TRUE(counted);
+    // Released before anything can end the test, so no call stays stuck behind the hold.
+    port.HoldWrites(false);
+    EXPECT_EQ(count.get(), 6); // the chunk being written still counted as pending
+    ASSERT_TRUE(port.WaitForWritten(6));
+    EXPECT_EQ(port.Written(), "ABCDEF");
+
+    // Clearing during a stalled write: the chunk in the driver's hands goes, the rest of the
+    // queue does not, and what is queued afterwards follows it.
+    port.ClearWritten();
+    port.HoldWrites(true);
+    tx.Enqueue("GHIJ");
+    ASSERT_TRUE(port.WaitForHeldWrite());
+    std::future<void> clear = std::async(std::launch::async, [&] {
+        tx.ClearTransmitQueue();
+        tx.Enqueue("XY");
+    });
+    EXPECT_TRUE(returnsPromptly(clear));
+    port.HoldWrites(false);
+    ASSERT_TRUE(port.WaitForWritten(4));
+    ASSERT_TRUE(WaitFor([&] { return tx.PendingTransmitCount() == 0; }));
+    EXPECT_EQ(port.Written(), "GHXY");
 }
 
 TEST_F(TransmitFixture, FeedsTheSoundCardOneCharacterPerPass) {
@@ -305,6 +345,18 @@ protected:
     std::string File() {
         std::lock_guard lock(fileMutex);
         return file;
+    }
+    // Waits, without running any event of this thread, until the ring is down to `left` items.
+    bool UntilTaken(int left) {
+        QElapsedTimer timer;
+        timer.start();
+        while (ring.Count() != left) {
+            if (timer.elapsed() > 5000) {
+                return false;
+            }
+            std::this_thread::yield();
+        }
+        return true;
     }
     ReceiveRing ring;
     LinkFlags flags;
@@ -378,9 +430,9 @@ TEST_F(DispatchFixture, SuspendWhileAHandOffWaitsKeepsThatItemFirst) {
     display.Resume();
     ring.Store('a');
     ring.Store('b');
-    // The thread has taken 'a' and waits for this thread to run its handler; suspend now,
-    // without processing events.
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // Once the thread has taken 'a' it hands it to this thread, which runs no events until
+    // after the suspend: the hand-off is still waiting when the suspend comes.
+    ASSERT_TRUE(UntilTaken(1));
     display.Suspend();
     QCoreApplication::processEvents();
     EXPECT_TRUE(log.empty());
@@ -393,9 +445,10 @@ TEST_F(DispatchFixture, ClearedRunningFlagDropsWhatIsWaiting) {
     DisplayThread display(ring, flags, *this);
     display.Resume();
     ring.Store('a');
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(UntilTaken(0));
     flags.running = false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    // The thread drops the waiting hand-off and ends; an ended thread acknowledges a suspend.
+    display.Suspend();
     QCoreApplication::processEvents();
     EXPECT_TRUE(log.empty());
     display.Terminate();

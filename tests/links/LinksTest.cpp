@@ -249,6 +249,29 @@ TEST_F(Links, AnRttyCallIsTextInThePaneNotACommand) {
     EXPECT_EQ(form->terminal.BaseMode, kModeBaudot);
 }
 
+// However a link goes - an incoming call that fails, or a link that ends - the program is back
+// in the mode the operator configured or chose, and that is the mode saved.
+TEST_F(Links, AFailedOrEndedLinkLeavesTheOperatorsMode) {
+    Start("[system]\r\nCode=AMTOR\r\n");
+    EXPECT_EQ(form->StatusPaneText(0), QStringLiteral("AMTOR"));
+    // An incoming call, then its end (24 failed, 23 ended), then an FEC call, which shows only
+    // once the end has been taken.
+    auto callThenEnd = [&](char end) {
+        port->Feed(std::string("\x80\x22W1AW\0\x80", 8) + end +
+                   std::string("\0\x80\x21K2XX\0", 8));
+        return QTest::qWaitFor(
+            [&] { return form->StatusPaneText(1) == QStringLiteral("FEC CCB from K2XX"); }, 5000);
+    };
+    ASSERT_TRUE(callThenEnd('\x24'));
+    EXPECT_EQ(form->terminal.OperatingMode, kModeAmtor);
+
+    Mode(&TForm1::mnuCodePModeClick);
+    ASSERT_TRUE(callThenEnd('\x23'));
+    EXPECT_EQ(form->terminal.OperatingMode, kModePMode);
+    form->SaveConfiguration();
+    EXPECT_TRUE(ReadAll(IniPath()).contains("\r\nCode=PMODE\r\n"));
+}
+
 TEST_F(Links, DisconnectSendsAtOnceOnlyWithAnEmptyPane) {
     Start();
     form->resize(800, 600);

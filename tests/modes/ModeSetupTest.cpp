@@ -412,17 +412,19 @@ TEST_F(CodeMenu, BarsAndStatusBarFollowTheirSettings) {
 TEST_F(CodeMenu, LeavingPsk31StopsTheSoundCardFirst) {
     Open();
     form->terminal.OperatingMode = kModePsk31;
-    form->terminal.Psk31Transmitting = true;
+    form->Pump().SetPskTransmitting(true);
     form->mnuCodeBaudot->trigger();
     ASSERT_GE(sent.size(), 2U);
     EXPECT_EQ(sent[0], "80 05");
     EXPECT_EQ(sent[1], "80 41");
-    EXPECT_FALSE(form->terminal.Psk31Transmitting);
+    // The next PSK31 text keys the transmitter afresh.
+    EXPECT_FALSE(form->Pump().PskTransmitting());
     EXPECT_NE(std::find(engine.Calls().begin(), engine.Calls().end(), "StopTX"),
               engine.Calls().end());
     // From a modem mode nothing goes before the set-up.
     sent.clear();
     form->mnuCodeAmtor->trigger();
+    ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent[0], "80 41");
 }
 

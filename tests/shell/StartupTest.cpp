@@ -5,6 +5,7 @@
 #include "shell/Splash.h"
 #include "shell/Unit1.h"
 #include "tests/shell/StationFixture.h"
+#include "platform/WindowMessage.h"
 #include "tuning/ToolWindows.h"
 
 #include "tests/support/QtPrinters.h"
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QThread>
@@ -87,7 +89,7 @@ TEST_F(Station, StartsUpInOrderAndClosesWithTheResetLast) {
         ASSERT_TRUE(port->WaitForWritten(2));
         EXPECT_EQ(Hex(port->Written()), "80 09");
         const auto calls = port->Calls();
-        ASSERT_GE(calls.size(), 6U);
+        ASSERT_GE(calls.size(), 7U);
         EXPECT_EQ(calls[5], "RTS off");
         EXPECT_EQ(calls[6], "DTR off");
         EXPECT_FALSE(form.Link().Flags().running);
@@ -120,6 +122,45 @@ TEST_F(Station, AWindowClosedWhileAModeIsSetUpSendsNothingAfterTheReset) {
         QThread::msleep(1);
     }
     EXPECT_EQ(Hex(port->Written()), "80 09");
+}
+
+// Text typed and not yet released when the window closes stays unsent: a TxReady that comes
+// after the closing steps began releases nothing, puts nothing after the reset and, in PSK31,
+// does not key the sound card.
+TEST_F(Station, TypedTextWaitingAtCloseIsNotReleased) {
+    for (const char* code : {"BAUDOT", "PSK31"}) {
+        SCOPED_TRACE(code);
+        WriteFile(IniPath(), QByteArray("[system]\r\nComPort=1\r\nTextEntry=CHAR\r\nCode=") +
+                                 code + "\r\n");
+        TForm1 form(MakeEnvironment());
+        form.CreateStartWindows();
+        ASSERT_TRUE(form.SplashFrm()->RunSequence());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.Link().PendingTransmitCount() == 0; }, 5000));
+        if (QLatin1String(code) == QLatin1String("PSK31")) {
+            form.terminal.OperatingMode = kModePsk31;
+        }
+        form.terminal.TxEnabled = true;
+        form.reTXData->setFocus();
+        QTest::keyClicks(form.reTXData, QStringLiteral("ABCDEFGHIJ"));
+        const auto keyings = [this] {
+            const auto calls = engine.Calls();
+            return std::count(calls.begin(), calls.end(), "StartTX");
+        };
+        const auto keyedBefore = keyings();
+        const int released = form.Pump().SentPosition();
+        form.close();
+        ASSERT_TRUE(port->WaitForWritten(2));
+        EXPECT_TRUE(Hex(port->Written()).ends_with("80 09")) << Hex(port->Written());
+        port->ClearWritten();
+        // The modem has echoed what it had; the transmit thread says it can take more.
+        form.Pump().InFlight().Reset();
+        QEvent ready(static_cast<QEvent::Type>(kTxReadyMessage));
+        QCoreApplication::sendEvent(&form, &ready);
+        EXPECT_EQ(form.Pump().SentPosition(), released);
+        EXPECT_EQ(form.Link().PendingTransmitCount(), 0);
+        EXPECT_EQ(Hex(port->Written()), "");
+        EXPECT_EQ(keyings(), keyedBefore);
+    }
 }
 
 TEST_F(Station, ClosingRewritesTheFileEvenWhenNothingChanged) {

@@ -39,6 +39,20 @@ public:
         std::lock_guard lock(mutex_);
         writeLimit_ = limit;
     }
+    // While held, every write waits (a driver whose output queue stays full) until released.
+    void HoldWrites(bool hold) {
+        {
+            std::lock_guard lock(mutex_);
+            holdWrites_ = hold;
+        }
+        cv_.notify_all();
+    }
+    // True once a write is waiting on the hold.
+    bool WaitForHeldWrite(int milliseconds = 2000) {
+        std::unique_lock lock(mutex_);
+        return cv_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                            [&] { return heldWrites_ > 0; });
+    }
     void SetOutputQueueCount(int count) {
         std::lock_guard lock(mutex_);
         outputQueue_ = count;
@@ -152,7 +166,13 @@ public:
         std::function<void(const std::string&)> listener;
         std::string accepted;
         {
-            std::lock_guard lock(mutex_);
+            std::unique_lock lock(mutex_);
+            if (holdWrites_) {
+                ++heldWrites_;
+                cv_.notify_all();
+                cv_.wait(lock, [&] { return !holdWrites_; });
+                --heldWrites_;
+            }
             const int n = writeLimit_ >= 0 ? std::min(count, writeLimit_) : count;
             accepted.assign(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n));
             written_ += accepted;
@@ -170,10 +190,14 @@ public:
         std::lock_guard lock(mutex_);
         onWrite_ = std::move(listener);
     }
-    bool WritePriority(std::uint8_t byte) override {
+    bool WritePriority(const std::uint8_t* data, int count) override {
         std::lock_guard lock(mutex_);
-        written_.push_back(static_cast<char>(byte));
-        calls_.push_back("priority " + std::to_string(byte));
+        std::string call = "priority";
+        for (int i = 0; i < count; ++i) {
+            written_.push_back(static_cast<char>(data[i]));
+            call += " " + std::to_string(data[i]);
+        }
+        calls_.push_back(call);
         cv_.notify_all();
         return true;
     }
@@ -196,6 +220,8 @@ private:
     bool cts_ = true;
     LineControl control_;
     int writeLimit_ = -1;
+    bool holdWrites_ = false;
+    int heldWrites_ = 0;
     std::function<void(const std::string&)> onWrite_;
     int outputQueue_ = 0;
 };

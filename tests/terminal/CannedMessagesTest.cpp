@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -240,6 +241,24 @@ TEST_F(Canned, MirvolCallCqAndTheAnswerWithinTheWindow) {
     EXPECT_EQ(form->StatusPaneText(1), form->Decoder().StandbyText());
     cq->trigger();
     EXPECT_EQ(Wire(), "80 14 80 00");
+}
+
+TEST_F(Canned, TheTimeToAnswerACqRunsOutOnce) {
+    // A CQ is heard in MIRVOL, then the operator moves to Baudot: the answer window's handler
+    // does nothing outside MIRVOL, so only the timer itself may end it.
+    port->Feed(std::string("\x80\x26"
+                           "CC3CC",
+                           7) +
+               '\0');
+    ASSERT_TRUE(WaitFor([&] { return form->linkStatus.answerCq; }));
+    ASSERT_TRUE(form->CQTimer->isActive());
+    Mode(&TForm1::mnuCodeBaudotClick);
+    QSignalSpy ranOut(form->CQTimer, &QTimer::timeout);
+    form->CQTimer->start(5); // the 5 s window, shortened
+    ASSERT_TRUE(WaitFor([&] { return ranOut.count() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->CQTimer->isActive());
+    EXPECT_EQ(ranOut.count(), 1);
 }
 
 TEST_F(Canned, FoxesOnlyWhenLinkedOrInTheListedModes) {
