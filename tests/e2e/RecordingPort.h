@@ -43,11 +43,12 @@ public:
         }
         return written;
     }
-    bool WritePriority(std::uint8_t byte) override {
-        const bool ok = port_.WritePriority(byte);
+    bool WritePriority(const std::uint8_t* data, int count) override {
+        const bool ok = port_.WritePriority(data, count);
         if (ok) {
             std::lock_guard lock(record_.mutex);
-            record_.written.push_back(static_cast<char>(byte));
+            record_.written.append(reinterpret_cast<const char*>(data),
+                                   static_cast<std::size_t>(count));
         }
         return ok;
     }
