@@ -139,7 +139,33 @@ void ReceiveDisplay::ShowCharacter(std::uint8_t c) {
         }
     }
     Capture(c);
-    c_.transmitPane.setFocus();
+    // The operator is brought back to the transmit pane from the receive pane, never out of a
+    // field he is typing in (a panel inside the main window, or any other).
+    const QWidget* focused = c_.transmitPane.window()->focusWidget();
+    if (focused == nullptr || focused == &c_.receivePane) {
+        c_.transmitPane.setFocus();
+    }
+}
+
+void ReceiveDisplay::ShowSoundCardCharacter(std::uint8_t c, bool echo) {
+    bool& afterCr = soundCardCr_[echo ? 1 : 0];
+    const bool lineFeedOfCrLf = c == 0x0A && afterCr;
+    afterCr = c == 0x0D;
+    if (lineFeedOfCrLf) {
+        return;
+    }
+    if (c == 0x0D) {
+        c = 0x0A;
+    }
+    // Compared exactly: only "ON" shows echoes.
+    if (echo && c_.settings.EchoEnable != QLatin1String("ON")) {
+        return;
+    }
+    if (c != 0x0A && (c < 0x20 || c == 0x7F)) {
+        return;
+    }
+    Insert(static_cast<char>(c), echo ? c_.settings.EchoTextColor : c_.settings.ReceiveTextColor);
+    Capture(c);
 }
 
 } // namespace tarvis

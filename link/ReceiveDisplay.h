@@ -50,6 +50,10 @@ public:
     ~ReceiveDisplay();
 
     void ShowCharacter(std::uint8_t c);
+    // One character from the sound-card engine; `echo` marks one that was sent. A CR is a line
+    // break (with the LF after it dropped, so CR LF is one break); echoes show only while echo
+    // is on.
+    void ShowSoundCardCharacter(std::uint8_t c, bool echo);
     // Puts what has arrived into the pane now. Characters are written into the pane in runs,
     // at most a display frame after they arrived (a pane redrawn per character cannot keep up
     // with the line); whoever reads or changes the pane's text calls this first.
@@ -73,6 +77,8 @@ private:
     QString pendingColour_;
     QTextCharFormat pendingFormat_;
     std::unique_ptr<QTimer> flushTimer_;
+    // The sound card's last character of each direction was a CR.
+    bool soundCardCr_[2] = {false, false};
 };
 
 // Whether a character is shown: a line feed, or 20..7E.

@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QToolBar>
+#include <algorithm>
 
 namespace tarvis {
 
@@ -130,14 +131,9 @@ void FinishLineRules(ModeWindow& w, const QString& endOfLine, bool longTextsAllo
     w.terminal.CallIndexValid = false;
 }
 
-void ToolBarStep(ModeWindow& w, ModeSlot slot, QAction* txButton) {
-    const bool rtty = slot == kSlotBaudot || slot == kSlotAscii;
-    SetSquelchMarkersVisible(w, rtty && w.settings.PrintSquelchEnable == QLatin1String("ON"));
-    for (std::size_t i = 0; i < w.toolBars.size(); ++i) {
-        if (static_cast<int>(i) != slot && w.toolBars[i] != nullptr) {
-            w.toolBars[i]->hide();
-        }
-    }
+// The transmit enable all modem modes share: exactly "EN" enables; anything else disables and
+// is rewritten "OFF".
+void SharedTxEnable(ModeWindow& w, QAction* txButton) {
     const bool enabled = w.settings.TXEnable == QLatin1String("EN");
     if (!enabled && w.settings.TXEnable != QLatin1String("OFF")) {
         w.settings.TXEnable = QStringLiteral("OFF");
@@ -145,6 +141,21 @@ void ToolBarStep(ModeWindow& w, ModeSlot slot, QAction* txButton) {
     }
     ShowTxEnable(w.bars, txButton, enabled);
     w.terminal.TxEnabled = enabled;
+}
+
+void HideOtherToolBars(ModeWindow& w, ModeSlot slot) {
+    for (std::size_t i = 0; i < w.toolBars.size(); ++i) {
+        if (static_cast<int>(i) != slot && w.toolBars[i] != nullptr) {
+            w.toolBars[i]->hide();
+        }
+    }
+}
+
+void ToolBarStep(ModeWindow& w, ModeSlot slot, QAction* txButton) {
+    const bool rtty = slot == kSlotBaudot || slot == kSlotAscii;
+    SetSquelchMarkersVisible(w, rtty && w.settings.PrintSquelchEnable == QLatin1String("ON"));
+    HideOtherToolBars(w, slot);
+    SharedTxEnable(w, txButton);
     if (QToolBar* bar = w.toolBars[static_cast<std::size_t>(slot)]) {
         bar->setVisible(w.settings.ToolBar);
     }
@@ -562,6 +573,65 @@ void CodeMenuClick(ModeWindow& w, int mode) {
     }
     w.configChanged = true;
     RunModeSetUp(w, mode);
+}
+
+void SetUpPsk31(ModeWindow& w) {
+    Settings& s = w.settings;
+    w.terminal.EnterMode(kModePsk31);
+    ClearPanes(w, 3, 5);
+    CheckCodeItem(w, kSlotPsk31);
+    Pane(w, 0, QStringLiteral("PSK31"));
+    Pane(w, 1, QStringLiteral("(Sound Card)"));
+    SendEach(w, {kCmdSetup41, kCmdSetup46, kCmdSetup4D, kCmdSetup84});
+    if (w.tuneView != nullptr) {
+        w.tuneView->SetDisplayIndex(kTunePsk31);
+    }
+    QAction* txButton = w.bars.butPSKTXEnable;
+    const bool txEnabled = !Is(s.PSK31_TXEnable, "OFF");
+    ShowTxEnable(w.bars, txButton, txEnabled);
+    w.terminal.TxEnabled = txEnabled;
+    Pane(w, 2, QStringLiteral("RX"));
+    w.terminal.TextEntryMode = TextEntryFromSetting(s.PSK31_TextEntry);
+    Pane(w, 6, s.PSK31_TextEntry);
+    Pane(w, 7, QString());
+    EnableItem(w.mnuFilesSendtextfile, true);
+    EnableItem(w.mnuFilesSendBinaryFile, false);
+    EnableItem(w.mnuSpecialTest, false);
+    FocusTransmitWindow(w);
+    w.terminal.EndOfLineText = Bytes("\n");
+    HideOtherToolBars(w, kSlotPsk31);
+    if (QToolBar* bar = w.toolBars[kSlotPsk31]; bar != nullptr && s.ToolBar) {
+        bar->show();
+    } else {
+        if (bar != nullptr) {
+            bar->hide();
+        }
+        SharedTxEnable(w, txButton);
+    }
+    if (w.engine != nullptr) {
+        w.engine->SetAFCLimit(s.PSK31_AFCEnable ? 50 : 0);
+        w.engine->SetSquelchThreshold(std::clamp(s.PSK31_SQUELCH, 1, 99));
+    }
+}
+
+void CodeMenuPsk31Click(ModeWindow& w) {
+    w.configChanged = true;
+    SetUpPsk31(w);
+}
+
+int Psk31FrequencyClick(ModeWindow& w, int x) {
+    if (w.terminal.OperatingMode != kModePsk31) {
+        return -1;
+    }
+    const int frequency = TuneClickFrequency(x);
+    if (w.engine != nullptr) {
+        w.engine->SetRXFrequency(frequency);
+        w.engine->SetTXFrequency(frequency);
+    }
+    if (w.tuneView != nullptr) {
+        w.tuneView->SetCenter(frequency);
+    }
+    return frequency;
 }
 
 } // namespace tarvis

@@ -15,6 +15,16 @@ void SetUpPMode(ModeWindow& w);
 void SetUpBaudot(ModeWindow& w);
 void SetUpAscii(ModeWindow& w);
 
+// PSK31 through the sound card: mode 10, the modem's commands, the tuning strip, the text
+// entry and transmit enable of the PSK31 settings, and the engine's AFC and squelch.
+void SetUpPsk31(ModeWindow& w);
+// The Code menu's PSK31 item: marks the configuration changed and sets PSK31 up.
+void CodeMenuPsk31Click(ModeWindow& w);
+// A click at pixel x of the waterfall or the tuning strip: in PSK31 the receive and transmit
+// frequencies move to it and the strip's centre follows. Returns the frequency, or -1 (nothing
+// done) in any other mode.
+int Psk31FrequencyClick(ModeWindow& w, int x);
+
 // The set-up of a modem mode as the start-up runs it: 2..5 their own, every other mode but
 // PSK31 MIRVOL. False for PSK31 (10), which the sound-card mode sets up.
 bool RunModeSetUp(ModeWindow& w, int mode);

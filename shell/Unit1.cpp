@@ -21,6 +21,7 @@
 #include "shell/StatusPane.h"
 #include "shell/TransferBinding.h"
 #include "tuning/About.h"
+#include "tuning/Soundcardtune.h"
 #include "tuning/SoundCardEngine.h"
 #include "tuning/ToolWindows.h"
 #include "tuning/TuneView.h"
@@ -81,6 +82,8 @@ TForm1::TForm1(Environment environment)
     MirvolStatisticsFrm = new TMirvolStatisticsFrm(this);
     SoundTuneFrm = new TSoundTuneFrm(this);
     TuneView = new TTuneView(SoundTuneFrm->TunePanel, SoundTuneFrm);
+    TuneView->SetClickTarget(this);
+    SoundTuneFrm->WaterfallView->SetClickTarget(this);
     ToneTestBox = new TToneTestBox(this);
     connect(ToneTestBox->ToneBox, &QComboBox::activated, this, &TForm1::ToneBoxChange);
     connect(ToneTestBox->butTestCancel, &QPushButton::clicked, this, &TForm1::butTestCancelClick);
@@ -286,6 +289,9 @@ void TForm1::mnuCodeBaudotClick() {
 void TForm1::mnuCodeAsciiClick() {
     CodeMenuClick(*modes_, kModeAscii);
 }
+void TForm1::mnuCodePSK31Click() {
+    CodeMenuPsk31Click(*modes_);
+}
 void TForm1::mnuSpecialTestClick() {
     tarvis::mnuSpecialTestClick(*modes_, *ToneTestBox);
 }
@@ -348,6 +354,7 @@ void TForm1::CreateMenus() {
     connect(mnuCodePMode, &QAction::triggered, this, &TForm1::mnuCodePModeClick);
     connect(mnuCodeBaudot, &QAction::triggered, this, &TForm1::mnuCodeBaudotClick);
     connect(mnuCodeAscii, &QAction::triggered, this, &TForm1::mnuCodeAsciiClick);
+    connect(mnuCodePSK31, &QAction::triggered, this, &TForm1::mnuCodePSK31Click);
 
     mnuSpecial = bar->addMenu(QStringLiteral("Specia&l"));
     mnuSpecial->addSeparator();
@@ -608,11 +615,11 @@ void TForm1::SendInitialSettings() {
                                         !outcome.squelchMarkersHidden &&
                                             !AmplitudeTuneFrm->PrintSquelch->isHidden());
     link_.Framer().SetEscapeMode(outcome.escapeMode);
-    // The configured mode is set up last; PSK31 goes through its menu item, which stays
-    // disabled when the sound card did not open, and then MIRVOL stands in.
+    // The configured mode is set up last; PSK31 needs the sound card, and without it MIRVOL
+    // stands in.
     if (!RunModeSetUp(*modes_, terminal.OperatingMode)) {
         if (mnuCodePSK31->isEnabled()) {
-            mnuCodePSK31->trigger();
+            SetUpPsk31(*modes_);
         } else {
             SetUpMirvol(*modes_);
         }
@@ -679,10 +686,34 @@ bool TForm1::event(QEvent* event) {
     case kSoundMessage2026:
     case kSoundMessage2028:
     case kTuneClickMessage:
-        // The sound-card mode takes these once it is built; until then they are consumed.
+        SoundCardMessage(static_cast<const WindowMessageEvent&>(*event));
         return true;
     default:
         return QMainWindow::event(event);
+    }
+}
+
+void TForm1::SoundCardMessage(const WindowMessageEvent& message) {
+    switch (message.message()) {
+    case kFftDataMessage:
+        env_.engine->GetFFTData(FFTBuffer.data(), 0, static_cast<int>(FFTBuffer.size()) - 1);
+        for (int row = 0; row < 2; ++row) {
+            SoundTuneFrm->WaterfallView->AddRow(FFTBuffer.data(),
+                                                static_cast<int>(FFTBuffer.size()));
+        }
+        break;
+    case kSoundCharMessage:
+        if (terminal.OperatingMode == kModePsk31) {
+            display_->ShowSoundCardCharacter(static_cast<std::uint8_t>(message.wParam() & 0xFF),
+                                             message.lParam() < 0);
+        }
+        break;
+    case kTuneClickMessage:
+        Psk31FrequencyClick(*modes_, static_cast<int>(message.wParam()));
+        break;
+    default:
+        // The engine's other notices need nothing.
+        break;
     }
 }
 

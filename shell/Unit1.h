@@ -51,6 +51,7 @@ class TMirvolStatisticsFrm;
 class TSoundTuneFrm;
 class TToneTestBox;
 class TTuneView;
+class WindowMessageEvent;
 
 
 class TForm1 : public QMainWindow, public DispatchTarget {
@@ -234,6 +235,8 @@ public:
     TToneTestBox* ToneTestBox = nullptr;
     // The tuning strip of the sound-card tuning window.
     TTuneView* TuneView = nullptr;
+    // The engine's latest spectrum, bins 0..1022, each a palette index.
+    std::array<std::int32_t, 1023> FFTBuffer{};
 
     TAmplitudeTuneFrm* AmplitudeTuneFrm = nullptr;
     TFrequencyTuneFrm* FrequencyTuneFrm = nullptr;
@@ -275,6 +278,7 @@ public:
     void mnuCodePModeClick();
     void mnuCodeBaudotClick();
     void mnuCodeAsciiClick();
+    void mnuCodePSK31Click();
     void mnuSpecialTestClick();
     void ToneBoxChange();
     void butTestCancelClick();
@@ -304,6 +308,8 @@ protected:
     void WriteReceivedByte(std::uint8_t byte) override;
 
 private:
+    // The sound-card engine's messages and the tuning views' clicks.
+    void SoundCardMessage(const WindowMessageEvent& message);
     void CreateMenus();
     void CreateToolBars();
     void CreatePanes();

@@ -115,6 +115,13 @@ void TForm1::CreateTerminal() {
         connect(item, &QAction::triggered, this,
                 [this, item, window] { ToggleToolWindow(*window, *item, ConfigChanged); });
     }
+    const std::pair<QAction*, ToolWindow*> closable[] = {{mnuViewAmpTune, AmplitudeTuneFrm},
+                                                         {mnuViewFreqTune, FrequencyTuneFrm},
+                                                         {mnuViewMirvolStat, MirvolStatisticsFrm},
+                                                         {mnuSoundCardTune, SoundTuneFrm}};
+    for (const auto& [item, window] : closable) {
+        UntickOnClose(*window, *item, ConfigChanged);
+    }
 
     // Configure: screen settings.
     mnuConfigureScreenSettings = mnuConfigure->addAction(QStringLiteral("&Screen Settings..."));

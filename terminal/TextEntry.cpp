@@ -6,7 +6,11 @@
 #include "modes/TerminalState.h"
 #include "platform/Sound.h"
 
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -143,7 +147,7 @@ KeyVerdict GuardKey(int key, bool modifiesText, const CaretPlace& place, int sen
     default:
         // The caret can still reach released text by the mouse; typing, deleting or pasting
         // there would change what has already gone on the air.
-        if (modifiesText && place.selectionStart < r) {
+        if (modifiesText && ReachesReleasedText(place.selectionStart, r)) {
             return KeyVerdict::Refuse;
         }
         return KeyVerdict::Allow;
@@ -179,14 +183,46 @@ bool KeyModifiesText(const QKeyEvent& event) {
 TransmitKeyGuard::TransmitKeyGuard(Context context)
     : QObject(&context.pane), c_(std::move(context)) {
     c_.pane.installEventFilter(this);
+    // Mouse, drag and drop and the mouse's context menu reach the pane through its viewport.
+    c_.pane.viewport()->installEventFilter(this);
+}
+
+bool TransmitKeyGuard::EditAllowed(int editStart) {
+    if (AnyEdit() || !ReachesReleasedText(editStart, c_.pump.SentPosition())) {
+        return true;
+    }
+    c_.sound.Exclamation();
+    return false;
 }
 
 bool TransmitKeyGuard::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != &c_.pane || event->type() != QEvent::KeyPress) {
+    if (watched != &c_.pane && watched != c_.pane.viewport()) {
         return false;
     }
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        return FilterKey(event);
+    case QEvent::InputMethod:
+        return FilterInputMethod(event);
+    case QEvent::ContextMenu:
+        ShowContextMenu(static_cast<const QContextMenuEvent&>(*event).globalPos());
+        return true;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return FilterDrag(event);
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        return watched == c_.pane.viewport() && FilterMouse(event);
+    default:
+        return false;
+    }
+}
+
+bool TransmitKeyGuard::FilterKey(QEvent* event) {
     c_.pane.setTextColor(ColorFromName(c_.settings.TransmitTextColor));
-    if (c_.sendingBinary && c_.sendingBinary()) {
+    if (AnyEdit()) {
         return false;
     }
     const auto& key = static_cast<const QKeyEvent&>(*event);
@@ -202,6 +238,121 @@ bool TransmitKeyGuard::eventFilter(QObject* watched, QEvent* event) {
         c_.sound.Exclamation();
     }
     return verdict == KeyVerdict::Refuse;
+}
+
+bool TransmitKeyGuard::FilterInputMethod(QEvent* event) {
+    auto& input = static_cast<QInputMethodEvent&>(*event);
+    const bool changesText = !input.commitString().isEmpty() ||
+                             !input.preeditString().isEmpty() || input.replacementLength() != 0;
+    if (!changesText) {
+        return false;
+    }
+    const int start = c_.pane.textCursor().selectionStart() + std::min(0, input.replacementStart());
+    c_.pane.setTextColor(ColorFromName(c_.settings.TransmitTextColor));
+    if (EditAllowed(start)) {
+        return false;
+    }
+    input.accept();
+    return true;
+}
+
+bool TransmitKeyGuard::FilterDrag(QEvent* event) {
+    auto& drop = static_cast<QDropEvent&>(*event);
+    // Text dropped before the end of the released text would go into it; text moved from
+    // inside the pane takes its selection away.
+    int start = c_.pane.cursorForPosition(drop.position().toPoint()).position();
+    if (drop.source() == &c_.pane || drop.source() == c_.pane.viewport()) {
+        start = std::min(start, c_.pane.textCursor().selectionStart());
+    }
+    if (AnyEdit() || !ReachesReleasedText(start, c_.pump.SentPosition())) {
+        return false;
+    }
+    // Refused where the pointer is: the drag shows it cannot drop there.
+    drop.setDropAction(Qt::IgnoreAction);
+    drop.ignore();
+    return true;
+}
+
+bool TransmitKeyGuard::FilterMouse(QEvent* event) {
+    const auto& mouse = static_cast<const QMouseEvent&>(*event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const QTextCursor selection = c_.pane.textCursor();
+        const int at = c_.pane.cursorForPosition(mouse.position().toPoint()).position();
+        dragHeld_ = mouse.button() == Qt::LeftButton && selection.hasSelection() &&
+                    at >= selection.selectionStart() && at < selection.selectionEnd() &&
+                    !AnyEdit() &&
+                    ReachesReleasedText(selection.selectionStart(), c_.pump.SentPosition());
+        return false;
+    }
+    case QEvent::MouseMove:
+        return dragHeld_;
+    default:
+        dragHeld_ = false;
+        return false;
+    }
+}
+
+void TransmitKeyGuard::ShowContextMenu(const QPoint& globalPosition) {
+    QTextEdit& pane = c_.pane;
+    const QTextCursor cursor = pane.textCursor();
+    const bool selected = cursor.hasSelection();
+    const bool canEdit = !pane.isReadOnly();
+    const bool mayEdit = AnyEdit() || !ReachesReleasedText(cursor.selectionStart(),
+                                                           c_.pump.SentPosition());
+    // Undo and redo act anywhere in the pane.
+    const bool mayUndo = AnyEdit() || c_.pump.SentPosition() == 0;
+
+    auto* menu = new QMenu(&pane);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto item = [menu](const char* caption, QKeySequence::StandardKey key, bool enabled) {
+        QAction* action = menu->addAction(QLatin1String(caption));
+        action->setShortcut(key);
+        action->setEnabled(enabled);
+        return action;
+    };
+    QTextDocument* document = pane.document();
+    // Each editing item asks the rule again when it is chosen: the pump may have released
+    // more text while the menu was open.
+    const auto atSelection = [this] { return EditAllowed(c_.pane.textCursor().selectionStart()); };
+    const auto anywhere = [this] { return EditAllowed(0); };
+    connect(item("&Undo", QKeySequence::Undo, canEdit && mayUndo && document->isUndoAvailable()),
+            &QAction::triggered, &pane, [&pane, anywhere] {
+                if (anywhere()) {
+                    pane.undo();
+                }
+            });
+    connect(item("&Redo", QKeySequence::Redo, canEdit && mayUndo && document->isRedoAvailable()),
+            &QAction::triggered, &pane, [&pane, anywhere] {
+                if (anywhere()) {
+                    pane.redo();
+                }
+            });
+    menu->addSeparator();
+    connect(item("Cu&t", QKeySequence::Cut, canEdit && selected && mayEdit), &QAction::triggered,
+            &pane, [&pane, atSelection] {
+                if (atSelection()) {
+                    pane.cut();
+                }
+            });
+    connect(item("&Copy", QKeySequence::Copy, selected), &QAction::triggered, &pane,
+            [&pane] { pane.copy(); });
+    connect(item("&Paste", QKeySequence::Paste, canEdit && mayEdit && pane.canPaste()),
+            &QAction::triggered, &pane, [&pane, atSelection] {
+                if (atSelection()) {
+                    pane.paste();
+                }
+            });
+    connect(item("Delete", QKeySequence::Delete, canEdit && selected && mayEdit),
+            &QAction::triggered, &pane, [&pane, atSelection] {
+                if (atSelection()) {
+                    pane.textCursor().removeSelectedText();
+                }
+            });
+    menu->addSeparator();
+    connect(item("Select All", QKeySequence::SelectAll, !document->isEmpty()),
+            &QAction::triggered, &pane, [&pane] { pane.selectAll(); });
+    menu->popup(globalPosition);
 }
 
 void ClearAll(const ClearContext& c) {

@@ -56,6 +56,13 @@ enum class KeyVerdict {
     Refuse,
 };
 
+// The rule every route that changes the pane obeys: an edit that starts before the end of the
+// released text (at its caret, its selection's start or its drop point) would change what has
+// already gone on the air.
+inline bool ReachesReleasedText(int editStart, int sentPosition) {
+    return editStart < sentPosition;
+}
+
 // The editing guard's decision for one key. `modifiesText` says the key would insert or
 // delete text at the caret or selection (typed characters, Enter, Delete, paste, cut, undo).
 KeyVerdict GuardKey(int key, bool modifiesText, const CaretPlace& place, int sentPosition);
@@ -63,7 +70,8 @@ KeyVerdict GuardKey(int key, bool modifiesText, const CaretPlace& place, int sen
 // Whether a key event would change the text (as opposed to moving the caret or copying).
 bool KeyModifiesText(const QKeyEvent& event);
 
-// Installs the editing guard on the transmit pane; lives as long as the pane.
+// Installs the editing guard on the transmit pane; lives as long as the pane. Keys, the pane's
+// context menu, drag and drop and input-method text all obey the same rule.
 class TransmitKeyGuard final : public QObject {
 public:
     struct Context {
@@ -80,7 +88,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool FilterKey(QEvent* event);
+    bool FilterInputMethod(QEvent* event);
+    bool FilterDrag(QEvent* event);
+    bool FilterMouse(QEvent* event);
+    // The pane's context menu, whose editing items obey the rule when they are chosen.
+    void ShowContextMenu(const QPoint& globalPosition);
+    // True when an edit starting at `editStart` may go ahead; else the warning beep.
+    bool EditAllowed(int editStart);
+    bool AnyEdit() const { return c_.sendingBinary && c_.sendingBinary(); }
+
     Context c_;
+    // A press inside a selection that reaches released text: moving the mouse would drag the
+    // text out of the pane, taking it away, so the press only places the caret.
+    bool dragHeld_ = false;
 };
 
 // Clear All, Clear RX and Clear TX of the Special menu.

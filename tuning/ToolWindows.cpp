@@ -1,6 +1,8 @@
 #include "tuning/ToolWindows.h"
+#include "tuning/Soundcardtune.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,6 +18,13 @@ ToolWindow::ToolWindow(QWidget* owner, const QString& caption, const QSize& size
     : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
     setWindowTitle(caption);
     setFixedSize(size);
+}
+
+void ToolWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (closed) {
+        closed();
+    }
 }
 
 namespace {
@@ -121,21 +130,16 @@ TMirvolStatisticsFrm::TMirvolStatisticsFrm(QWidget* owner)
 
 TSoundTuneFrm::TSoundTuneFrm(QWidget* owner)
     : ToolWindow(owner, QStringLiteral("Sound Card Tune"), QSize(300, 104)) {
-    WaterfallPanel = new QFrame(this);
-    WaterfallPanel->setGeometry(0, 0, 300, 50);
-    WaterfallPanel->setStyleSheet(QStringLiteral("background: black"));
-    auto* scale = new QFrame(this);
-    scale->setGeometry(0, 50, 300, 30);
-    scale->setStyleSheet(QStringLiteral("background: black; color: white"));
-    // Labels at their frequencies: pixel x = (f - 300.78125) * 0.128.
-    for (int f : {500, 1000, 1500, 2000, 2500, 3000}) {
-        auto* label = new QLabel(QString::number(f), scale);
-        const int x = static_cast<int>((f - 300.78125) * 0.128);
-        label->setGeometry(x - 12, 10, 30, 16);
-    }
-    TunePanel = new QFrame(this);
-    TunePanel->setGeometry(0, 80, 300, 24);
-    TunePanel->setStyleSheet(QStringLiteral("background: black"));
+    auto blackPanel = [this](const char* name, const QRect& geometry) {
+        QFrame* panel = FilledRectangle(this, geometry, QColor(0, 0, 0));
+        panel->setObjectName(QLatin1String(name));
+        return panel;
+    };
+    WaterfallPanel = blackPanel("WaterfallPanel", QRect(0, 0, 300, 50));
+    WaterfallView = new TWaterfallView(WaterfallPanel);
+    ScalePanel = blackPanel("ScalePanel", QRect(0, 50, 300, 30));
+    new TScaleView(ScalePanel);
+    TunePanel = blackPanel("TunePanel", QRect(0, 80, 300, 24));
 }
 
 void ToggleToolWindow(QWidget& window, QAction& item, bool& configChanged) {
@@ -148,6 +152,13 @@ void ToggleToolWindow(QWidget& window, QAction& item, bool& configChanged) {
     item.setCheckable(true);
     item.setChecked(!window.isHidden());
     configChanged = true;
+}
+
+void UntickOnClose(ToolWindow& window, QAction& item, bool& configChanged) {
+    window.closed = [&item, &configChanged] {
+        item.setChecked(false);
+        configChanged = true;
+    };
 }
 
 } // namespace tarvis

@@ -4,6 +4,7 @@
 // window; where they stand and whether they are shown is kept in the configuration.
 #include <QColor>
 #include <QWidget>
+#include <functional>
 
 class QAction;
 class QFrame;
@@ -13,10 +14,18 @@ class QProgressBar;
 
 namespace tarvis {
 
+class TWaterfallView;
+
 // A small stay-on-top window with a dialog border and a fixed client area.
 class ToolWindow : public QWidget {
 public:
     ToolWindow(QWidget* owner, const QString& caption, const QSize& size);
+
+    // Called when the window is closed by its title bar's close button.
+    std::function<void()> closed;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 };
 
 // Four signal-level bars, 0 to 100 each, with the print-squelch markers on the top and the
@@ -70,16 +79,23 @@ public:
     QLineEdit* HisECCBox = nullptr;
 };
 
+// The waterfall over its frequency scale, and under them the panel that holds the tuning
+// strip (made by the main window, which owns the strip's state).
 class TSoundTuneFrm : public ToolWindow {
 public:
     explicit TSoundTuneFrm(QWidget* owner);
     QFrame* WaterfallPanel = nullptr;
+    TWaterfallView* WaterfallView = nullptr;
+    QFrame* ScalePanel = nullptr;
     QFrame* TunePanel = nullptr;
 };
 
 // The View menu's switch for a tool window: shows (and repaints) a hidden window, hides a
 // shown one, ticks the item to match and marks the configuration as changed.
 void ToggleToolWindow(QWidget& window, QAction& item, bool& configChanged);
+// Closing the window by its title bar unticks its Views item and marks the configuration
+// changed, as the item would.
+void UntickOnClose(ToolWindow& window, QAction& item, bool& configChanged);
 
 // The print-squelch markers' left edge for a level: (182 * level - 10197) div 67, truncating
 // toward zero. Below 58 the markers are hidden.

@@ -37,12 +37,9 @@ int TuneStripX(double frequency) {
 }
 
 TTuneView::TTuneView(QWidget* parent, QWidget* captionWindow)
-    : QWidget(parent), captionWindow_(captionWindow) {
+    : ClickablePaintBox(parent), captionWindow_(captionWindow) {
     setAutoFillBackground(false);
     setAccessibleName(QStringLiteral("Tuning strip"));
-    if (parent != nullptr) {
-        setGeometry(parent->rect());
-    }
 }
 
 void TTuneView::SetDisplayIndex(int index) {

@@ -1,8 +1,9 @@
 #pragma once
 // The tuning strip of the sound-card tuning window: which tones of the current mode it marks,
 // and the window caption that names the mode and its tones.
+#include "tuning/Soundcardtune.h"
+
 #include <QString>
-#include <QWidget>
 #include <vector>
 
 namespace tarvis {
@@ -28,7 +29,7 @@ constexpr int kTuneNone = 10;
 // The strip's pixel column of a frequency: 7.8125 Hz per pixel from 300.78125 Hz.
 int TuneStripX(double frequency);
 
-class TTuneView : public QWidget {
+class TTuneView : public ClickablePaintBox {
 public:
     // The caption goes to captionWindow (the tuning window that holds the strip).
     TTuneView(QWidget* parent, QWidget* captionWindow);

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -140,6 +142,34 @@ TEST_F(Display, NothingWhileTheFaxPanelIsShown) {
     Feed("abc");
     EXPECT_EQ(rx.toPlainText(), QString());
     EXPECT_TRUE(echoes.empty());
+}
+
+// Received text brings the operator back to the transmit pane from the receive pane, but never
+// out of a field he is typing in, such as a panel inside the main window.
+TEST(DisplayFocus, MovesToTheTransmitPaneOnlyFromTheMainWindowsPanes) {
+    Settings settings;
+    ReadConfiguration(QStringLiteral("/nonexistent"), settings, ScreenContext{});
+    LinkFlags flags;
+    test::RecordingSound sound;
+    CaptureState capture;
+    QWidget window;
+    auto* rx = new QTextEdit(&window);
+    auto* tx = new QTextEdit(&window);
+    auto* header = new QLineEdit(&window);
+    ReceiveDisplay display(
+        ReceiveDisplayContext{*rx, *tx, flags, settings, sound, capture, [](int, const QString&) {}});
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    header->setFocus();
+    display.ShowCharacter('A');
+    EXPECT_EQ(window.focusWidget(), header);
+    EXPECT_TRUE(header->hasFocus());
+
+    rx->setFocus();
+    display.ShowCharacter('B');
+    EXPECT_EQ(window.focusWidget(), tx);
 }
 
 TEST_F(Display, CaptureWritesWhatArrivesWithCrLfLines) {

@@ -2,6 +2,13 @@
 #include "tests/pump/PumpStation.h"
 #include "tests/support/RecordingSound.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -126,6 +133,103 @@ TEST(EditingGuardRules, UndoOnlyBeforeAnythingIsReleased) {
     QTest::keyClick(&fresh.edit, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(fresh.edit.toPlainText(), "");
 }
+
+// The pane's context menu item of that caption, as a right click opens it.
+QAction* ContextMenuItem(QTextEdit& edit, const QString& caption) {
+    const QPoint at(2, 2);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, edit.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(edit.viewport(), &click);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) {
+        ADD_FAILURE() << "no context menu";
+        return nullptr;
+    }
+    for (QAction* action : menu->actions()) {
+        if (action->text().startsWith(caption)) {
+            return action;
+        }
+    }
+    ADD_FAILURE() << "no " << caption.toStdString() << " in the context menu";
+    return nullptr;
+}
+
+void CloseContextMenu() {
+    if (QWidget* menu = QApplication::activePopupWidget()) {
+        menu->close();
+    }
+}
+
+void ChooseFromContextMenu(QTextEdit& edit, const QString& caption) {
+    if (QAction* action = ContextMenuItem(edit, caption)) {
+        action->trigger();
+        CloseContextMenu();
+    }
+}
+
+void DropText(QTextEdit& edit, const QString& text) {
+    QMimeData mime;
+    mime.setText(text);
+    const QPoint at = edit.cursorRect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit.viewport(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit.viewport(), &drop);
+}
+
+void CommitFromInputMethod(QTextEdit& edit, const QString& text) {
+    QInputMethodEvent input;
+    input.setCommitString(text);
+    QCoreApplication::sendEvent(&edit, &input);
+}
+
+struct RouteCase {
+    const char* name;
+    // The caret, and the other end of the selection when there is one.
+    int caret;
+    int anchor;
+    void (*act)(QTextEdit&);
+    const char* text;
+    bool beeps;
+};
+
+class EditingRoutes : public ::testing::TestWithParam<RouteCase> {};
+
+// Paste, cut and delete from the context menu, dropped text and input-method text obey the
+// rule the keys obey: nothing may change the three released characters of "ABCDEFG".
+TEST_P(EditingRoutes, ObeyTheRuleOfTheKeys) {
+    const RouteCase& c = GetParam();
+    GuardedPane p;
+    p.edit.show();
+    QGuiApplication::clipboard()->setText(QStringLiteral("XYZ"));
+    p.PlaceCaret(c.caret, c.anchor);
+    c.act(p.edit);
+    EXPECT_EQ(p.edit.toPlainText(), QString::fromLatin1(c.text));
+    EXPECT_EQ(p.sound.played,
+              c.beeps ? std::vector<std::string>{"exclamation"} : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EditingRoutes,
+    ::testing::Values(
+        RouteCase{"PasteInsideReleased", 1, -1,
+                  [](QTextEdit& e) { ChooseFromContextMenu(e, "&Paste"); }, "ABCDEFG", false},
+        RouteCase{"PasteAfterReleased", 5, -1,
+                  [](QTextEdit& e) { ChooseFromContextMenu(e, "&Paste"); }, "ABCDEXYZFG", false},
+        RouteCase{"CutReachingReleased", 5, 2,
+                  [](QTextEdit& e) { ChooseFromContextMenu(e, "Cu&t"); }, "ABCDEFG", false},
+        RouteCase{"CutAfterReleased", 6, 4,
+                  [](QTextEdit& e) { ChooseFromContextMenu(e, "Cu&t"); }, "ABCDG", false},
+        RouteCase{"DeleteReachingReleased", 4, 1,
+                  [](QTextEdit& e) { ChooseFromContextMenu(e, "Delete"); }, "ABCDEFG", false},
+        RouteCase{"DropInsideReleased", 1, -1, [](QTextEdit& e) { DropText(e, "XYZ"); },
+                  "ABCDEFG", false},
+        RouteCase{"DropAfterReleased", 5, -1, [](QTextEdit& e) { DropText(e, "XYZ"); },
+                  "ABCDEXYZFG", false},
+        RouteCase{"InputMethodInsideReleased", 2, -1,
+                  [](QTextEdit& e) { CommitFromInputMethod(e, "XYZ"); }, "ABCDEFG", true},
+        RouteCase{"InputMethodAfterReleased", 4, -1,
+                  [](QTextEdit& e) { CommitFromInputMethod(e, "XYZ"); }, "ABCDXYZEFG", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct Panes : PumpStation {
     QTextEdit receive;

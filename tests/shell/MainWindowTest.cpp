@@ -5,6 +5,7 @@
 #include "shell/Unit1.h"
 #include "tests/shell/StationFixture.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tuning/ToolWindows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -221,6 +222,29 @@ TEST_F(MainWindow, HelpAndAboutOpenFromTheHelpMenu) {
 } // namespace
 
 namespace {
+
+// A tool window closed with its title bar's close button is off as if its Views item had
+// been used: the item is unticked and the next Views click shows the window again.
+TEST_F(MainWindow, AToolWindowClosedByItsTitleBarUnticksItsViewsItem) {
+    TForm1 form(MakeEnvironment());
+    form.show();
+    const std::pair<QAction*, QWidget*> tools[] = {{form.mnuViewAmpTune, form.AmplitudeTuneFrm},
+                                                   {form.mnuViewFreqTune, form.FrequencyTuneFrm},
+                                                   {form.mnuViewMirvolStat, form.MirvolStatisticsFrm}};
+    for (const auto& [item, window] : tools) {
+        SCOPED_TRACE(item->text().toStdString());
+        item->trigger();
+        ASSERT_TRUE(window->isVisible());
+        ASSERT_TRUE(item->isChecked());
+        form.ConfigChanged = false;
+        window->close();
+        EXPECT_FALSE(item->isChecked());
+        EXPECT_TRUE(form.ConfigChanged);
+        item->trigger();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(item->isChecked());
+    }
+}
 
 TEST_F(MainWindow, ViewItemsSwitchTheBarsAndEditKeepsReleasedText) {
     TForm1 form(MakeEnvironment());

@@ -12,6 +12,8 @@ class FakeSoundCardEngine final : public SoundCardEngine {
 public:
     int startResult = 0;
     int charsRemaining = 0;
+    // What GetFFTData hands out, by bin; bins beyond it read 0.
+    std::vector<std::int32_t> spectrum;
 
     std::vector<std::string> Calls() {
         std::lock_guard lock(mutex_);
@@ -30,7 +32,13 @@ public:
         Record("SetFFTMode " + std::to_string(a) + " " + std::to_string(b) + " " +
                std::to_string(c));
     }
-    void GetFFTData(std::int32_t*, int, int) override { Record("GetFFTData"); }
+    void GetFFTData(std::int32_t* buffer, int first, int last) override {
+        Record("GetFFTData " + std::to_string(first) + " " + std::to_string(last));
+        for (int bin = first; bin <= last; ++bin) {
+            const auto i = static_cast<std::size_t>(bin);
+            buffer[bin - first] = i < spectrum.size() ? spectrum[i] : 0;
+        }
+    }
     void SetAFCLimit(int limit) override { Record("SetAFCLimit " + std::to_string(limit)); }
     void SetSquelchThreshold(int t) override { Record("SetSquelchThreshold " + std::to_string(t)); }
     void SetRXFrequency(int f) override { Record("SetRXFrequency " + std::to_string(f)); }
