@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace tarvis {
 
@@ -79,6 +80,10 @@ public:
 };
 
 } // namespace
+
+bool Dialogs::PrintersInstalled() {
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
 
 Dialogs& QtDialogs() {
     static QtDialogSet dialogs;

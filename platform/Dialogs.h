@@ -42,6 +42,8 @@ public:
                                  const QString& filter) = 0;
     // True when the operator confirmed the printer dialog.
     virtual bool PrintSetup(QWidget* parent, QPrinter& printer) = 0;
+    // Whether the system lists any printer.
+    virtual bool PrintersInstalled();
 };
 
 // The real Qt dialogs.

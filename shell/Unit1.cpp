@@ -20,6 +20,7 @@
 #include "shell/StatusClock.h"
 #include "shell/StatusPane.h"
 #include "shell/TransferBinding.h"
+#include "transfer/FaxTransferPanel.h"
 #include "tuning/About.h"
 #include "tuning/Soundcardtune.h"
 #include "tuning/SoundCardEngine.h"
@@ -33,6 +34,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QFile>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -116,6 +119,7 @@ TForm1::TForm1(Environment environment)
 
     CreateTerminal();
     CreateFileTransfer();
+    CreateFileServices();
     link_.CreateDisplayThread(*this);
 
     mnuCodeAmtor->setText(QStringLiteral("&AMTOR"));
@@ -182,6 +186,7 @@ void TForm1::CreatePanels() {
     CWIDBox = panel("CWIDBox", "CW ID", {140, 60});
     WideShiftPanel = panel("WideShiftPanel", "", {200, 60});
     pnlFWDownload = new TFirmwarePanel(this);
+    FAXTransferPanel = new TFAXTransferPanel(this);
 
     // No action of their own: they take Alt+V, Alt+Q and Alt+U from the menus, so those keys
     // raise no menu and no beep; the hot keys act on them.
@@ -205,6 +210,7 @@ void TForm1::TimeDisplayTimerTimer() {
         5, LineCountText(LineCount(*reRXData->document()), LineCount(*reTXData->document())));
     env_.clock->Sleep(1);
     env_.pump->ProcessPendingEvents();
+    TextProgressUpdate();
 }
 
 void TForm1::CommandTimerTimer() {

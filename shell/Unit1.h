@@ -25,7 +25,9 @@
 class QAction;
 class QPushButton;
 class QLabel;
+class QFile;
 class QMenu;
+class QPrinter;
 class QSplitter;
 class QTextEdit;
 class QTimer;
@@ -45,6 +47,9 @@ class TSplashFrm;
 class TFrequencyTuneFrm;
 class TFirmwarePanel;
 class TFileXferPanel;
+class TdlgTextFileProgress;
+class TFAXTransferPanel;
+class FaxTransfer;
 class BinaryTransfer;
 class MainTransferLink;
 class TMirvolStatisticsFrm;
@@ -212,6 +217,26 @@ public:
     // The panel's button: aborts the transfer, or closes the panel once it has ended.
     void butXferAbortClick();
     BinaryTransfer& Transfer() { return *transfer_; }
+
+    // --- the modem's fax transfers, followed on their panel ---
+    TFAXTransferPanel* FAXTransferPanel = nullptr;
+    // A second after the fax's last report: MIRVOL standby again.
+    void ClearFAXPanelTimerTimer();
+
+    // --- text files, receive capture and printing ---
+    TdlgTextFileProgress* dlgTextFileProgress = nullptr;
+    QAction* mnuFilesSaveRX = nullptr;
+    QAction* mnuFilesPrintCont = nullptr;
+    QAction* PrintSetup1 = nullptr;
+    // "&Send text file...": the first file chosen goes as if it were typed.
+    void mnuFilesSendtextfileClick();
+    // "S&ave RX to disk...": what the receive pane shows goes to the file chosen as well.
+    void mnuFilesSaveRXClick();
+    // "S&top disk save/send": ends text sending, capture, statistics saving and a binary
+    // transfer.
+    void mnuFilesStopSaveSendClick();
+    void mnuFilesPrintContClick();
+    void PrintSetup1Click();
     QAction* mnuFilesLoadFirmware = nullptr;
     // Loads firmware into the modem; the program ends once an image has gone.
     void mnuFilesLoadFirmwareClick();
@@ -322,6 +347,16 @@ private:
     ClearContext Clearing();
     // The binary transfer and its panel, bound to the link, the pump and the dispatch thread.
     void CreateFileTransfer();
+    // The text file sender, capture, the stop command and printing, with their menu items.
+    void CreateFileServices();
+    // The display timer's step for the text file's progress window.
+    void TextProgressUpdate();
+    void CloseTextFile();
+    void StopCapture();
+    // "Send &binary file..." is offered on a MIRVOL link only.
+    void EnableBinarySendByMode();
+    // False (after telling the operator) when the system has no printer.
+    bool PrintersThere();
     void CreateEditAndViewItems();
     void CreateConfigDialogs();
     // A Here-Is message file's text for the configuration pages, and the text written back;
@@ -351,6 +386,13 @@ private:
     // After the link, so that it ends (closing its files) while the link's flags still exist.
     std::unique_ptr<MainTransferLink> transferLink_;
     std::unique_ptr<BinaryTransfer> transfer_;
+    std::unique_ptr<FaxTransfer> fax_;
+    std::unique_ptr<QFile> textFile_;
+    std::unique_ptr<QFile> captureFile_;
+    // The progress window follows the text file being sent.
+    bool textProgress_ = false;
+    // The printer and its settings, kept from one print to the next.
+    std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<ModeWindow> modes_;
     // While a firmware download runs.
     FirmwareLoader* loader_ = nullptr;

@@ -8,6 +8,7 @@
 #include "shell/Panels.h"
 #include "shell/Unit1.h"
 #include "transfer/BinaryTransfer.h"
+#include "transfer/FaxTransferPanel.h"
 #include "tuning/Amptune.h"
 #include "tuning/Freqtune.h"
 #include "tuning/ToolWindows.h"
@@ -44,6 +45,7 @@ void TForm1::CreateTerminal() {
     receive.echoed = [this](std::uint8_t c) { pump_->InFlight().Echo(c); };
     // The echoes of a binary file being sent are counted, not shown.
     receive.sendingBinary = &pump_->binary.sendingData;
+    receive.faxPanel = FAXTransferPanel;
     display_ = std::make_unique<ReceiveDisplay>(receive);
 
     DecoderContext context{*env_.clock, *env_.pump, *env_.sound, link_,   linkStatus,
@@ -55,6 +57,7 @@ void TForm1::CreateTerminal() {
     context.mnuSpecialTest = mnuSpecialTest;
     context.mainWindow = this;
     context.HardwareResetPanel = HardwareResetPanel;
+    context.FAXTransferPanel = FAXTransferPanel;
     context.DisconnectPanel = DisconnectPanel;
     context.CommandTimer = CommandTimer;
     context.ResetTimer = ResetTimer;
@@ -62,6 +65,11 @@ void TForm1::CreateTerminal() {
     context.MonitorTimer = MonitorTimer;
     context.CQTimer = CQTimer;
     context.resetBytesInFlight = [this] { pump_->InFlight().Reset(); };
+    context.stopTextFileSending = [this] {
+        if (TextSending) {
+            mnuFilesStopSaveSendClick();
+        }
+    };
     context.closeOpenFiles = [this] {
         if (transfer_) {
             transfer_->LinkLost();
@@ -99,11 +107,6 @@ void TForm1::CreateTerminal() {
                              {mnuFilesSaveStatistics, mnuFilesStopSaveSend, reTXData, setPane});
     connect(mnuFilesSaveStatistics, &QAction::triggered, this,
             [this] { StatsBox->mnuFilesSaveStatisticsClick(env_.clock->UtcNow().toLocalTime()); });
-    connect(mnuFilesStopSaveSend, &QAction::triggered, this, [this] {
-        StopStatisticsSaving(statistics);
-        mnuFilesStopSaveSend->setEnabled(false);
-        SetStatusPane(6, QString());
-    });
 
     // Views: the echo switch and the tool windows.
     connect(mnuViewEchoData, &QAction::triggered, this,

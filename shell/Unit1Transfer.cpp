@@ -3,12 +3,17 @@
 #include "platform/Dialogs.h"
 #include "shell/TransferBinding.h"
 #include "shell/Unit1.h"
+#include "modes/ModeSetup.h"
+#include "transfer/FaxTransfer.h"
+#include "transfer/FaxTransferPanel.h"
 #include "transfer/FileXferPanel.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
 
 namespace tarvis {
 
@@ -37,6 +42,45 @@ void TForm1::CreateFileTransfer() {
         LocalPath(folders_.home), LocalPath(folders_.download), LocalPath(QDir::tempPath()));
     pump_->binary.dataStep = [this] { return transfer_->DataStep(); };
     pump_->binary.finished = [this] { return transfer_->DataFinished(); };
+
+    ModeToolBars& b = bars;
+    const auto mirvolButtons = [&b] {
+        return std::array<QAction*, 8>{b.butMVLConnect, b.butMVLFEC,    b.butMVLTXEnable,
+                                       b.butMVLMsg0,    b.butMVLMsgPlus, b.butMVLdeMY,
+                                       b.butMVLHisDeMY, b.butMVLCallCQ};
+    };
+    FaxWindow w;
+    w.readText = [this](int timeoutMs) { return transfer_->ReadText(timeoutMs); };
+    w.setStatusPane1 = [this](const std::string& text) {
+        SetStatusPane(1, QString::fromStdString(text));
+        StatusBar1->repaint();
+    };
+    w.setLinkEstablished = [this](bool on) { linkStatus.linkEstablished = on; };
+    w.lockMirvolButtons = [&b, mirvolButtons] {
+        for (QAction* button : mirvolButtons()) {
+            button->setEnabled(false);
+        }
+        b.butMVLDisconnect->setEnabled(false);
+        b.butMVLFoxes->setEnabled(false);
+        b.butMVLPanic->setEnabled(true);
+    };
+    w.startClearTimer = [this] { ClearFAXPanelTimer->start(); };
+    w.setUpMirvol = [this] { SetUpMirvol(*modes_); };
+    w.releaseMirvolButtons = [&b, mirvolButtons] {
+        for (QAction* button : mirvolButtons()) {
+            button->setEnabled(true);
+        }
+        b.butMVLPanic->setEnabled(false);
+    };
+    w.selectMirvol = [this] { mnuCodeMirvolClick(); };
+    fax_ = std::make_unique<FaxTransfer>(*FAXTransferPanel, std::move(w));
+    transfer_->SetFaxHandler([this] { fax_->Handle(); });
+    connect(ClearFAXPanelTimer, &QTimer::timeout, this, &TForm1::ClearFAXPanelTimerTimer);
+}
+
+void TForm1::ClearFAXPanelTimerTimer() {
+    ClearFAXPanelTimer->stop();
+    fax_->ClearPanel();
 }
 
 void TForm1::mnuFilesSendBinaryFileClick() {

@@ -146,6 +146,9 @@ public:
     // An SOH item was dispatched: reads the code and acts. `faxCode` handles 01 0C.
     void Control();
     void SetFaxHandler(std::function<void()> handler) { fax_ = std::move(handler); }
+    // Reads the next text item of a control sequence from the ring, handing status items to
+    // the in-line decoder and echoes to the display on the way; none on time-out.
+    std::optional<std::uint8_t> ReadText(int timeoutMs);
     // The panel's button.
     void AbortClick();
     // The display timer.
@@ -172,8 +175,6 @@ public:
     bool SendingData() const { return flags_.sendingData; }
 
 private:
-    // Reads one text item of a control sequence; none on time-out.
-    std::optional<std::uint8_t> ReadText(int timeoutMs);
     // Reads the fields of a control sequence, each up to its terminator, into `fields`; false
     // on time-out. A field that runs past its width sets `tooLong` and is read to its end.
     struct FieldShape {

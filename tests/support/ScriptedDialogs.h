@@ -35,6 +35,8 @@ public:
     };
     std::vector<AskedFile> fileDialogs;
     bool printConfirmed = false;
+    // As on a machine without printers, unless a test installs some.
+    bool printersInstalled = false;
 
     std::vector<AskedBox> boxes;
     std::vector<QString> modalDialogs; // window titles of the dialogs shown
@@ -73,7 +75,12 @@ public:
         fileDialogs.push_back({caption, path, filter});
         return NextFileName();
     }
-    bool PrintSetup(QWidget*, QPrinter&) override { return printConfirmed; }
+    // Sets the printer up as the operator would (to print into a PDF file, say) and answers.
+    std::function<bool(QPrinter&)> onPrintSetup;
+    bool PrintSetup(QWidget*, QPrinter& printer) override {
+        return onPrintSetup ? onPrintSetup(printer) : printConfirmed;
+    }
+    bool PrintersInstalled() override { return printersInstalled; }
 
 private:
     QString NextFileName() {
