@@ -81,14 +81,6 @@ QRadioButton* Radio(QWidget* parent, const char* caption, const char* name) {
     return radio;
 }
 
-QHBoxLayout* ButtonRow(QPushButton* ok, QPushButton* cancel) {
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    return row;
-}
-
 } // namespace
 
 const FecModulation* FindFecModulation(const QString& text) {
@@ -199,30 +191,14 @@ TFECModePanel::TFECModePanel(QWidget* owner) : TPanelFrame(owner, QStringLiteral
 
 TGroupCallPanel::TGroupCallPanel(QWidget* owner)
     : TPanelFrame(owner, QStringLiteral("GroupCallPanel")) {
-    auto* label = new QLabel(QStringLiteral("Sending"), this);
     edGroupCall = new QLineEdit(this);
     edGroupCall->setObjectName(QStringLiteral("edGroupCall"));
     edGroupCall->setAccessibleName(QStringLiteral("Group call"));
     edGroupCall->setMaxLength(4);
-    label->setBuddy(edGroupCall);
-    // Upper case as it is typed.
-    connect(edGroupCall, &QLineEdit::textEdited, edGroupCall, [this](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int caret = edGroupCall->cursorPosition();
-            edGroupCall->setText(upper);
-            edGroupCall->setCursorPosition(caret);
-        }
-    });
-    Button2 = Button(this, "OK", "Button2");
-    Button17 = Button(this, "Cancel", "Button17");
-    acceptButton_ = Button2;
-    rejectButton_ = Button17;
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(label, 0, 0);
-    layout->addWidget(edGroupCall, 0, 1);
-    layout->addLayout(ButtonRow(Button2, Button17), 1, 0, 1, 2);
-    resize(220, 90);
+    MakeUpperCase(*edGroupCall);
+    Button2 = AddButton("OK", "Button2");
+    Button17 = AddButton("Cancel", "Button17");
+    LayOutField("Sending", edGroupCall, Button2, Button17);
 }
 
 TFECRatePanel::TFECRatePanel(QWidget* owner) : TPanelFrame(owner, QStringLiteral("FECRatePanel")) {

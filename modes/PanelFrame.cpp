@@ -1,6 +1,10 @@
 #include "modes/PanelFrame.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace tarvis {
@@ -26,6 +30,44 @@ void TPanelFrame::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QFrame::keyPressEvent(event);
+}
+
+QPushButton* TPanelFrame::AddButton(const char* caption, const char* name) {
+    auto* button = new QPushButton(QLatin1String(caption), this);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+void TPanelFrame::LayOutField(const char* caption, QWidget* field, QPushButton* ok,
+                              QPushButton* cancel) {
+    auto* label = new QLabel(QLatin1String(caption), this);
+    label->setBuddy(field);
+    acceptButton_ = ok;
+    rejectButton_ = cancel;
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(label, 0, 0);
+    layout->addWidget(field, 0, 1);
+    layout->addLayout(ButtonRow(ok, cancel), 1, 0, 1, 2);
+    resize(220, 90);
+}
+
+QHBoxLayout* ButtonRow(QPushButton* ok, QPushButton* cancel) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}
+
+void MakeUpperCase(QLineEdit& edit) {
+    QObject::connect(&edit, &QLineEdit::textEdited, &edit, [&edit](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper != text) {
+            const int caret = edit.cursorPosition();
+            edit.setText(upper);
+            edit.setCursorPosition(caret);
+        }
+    });
 }
 
 } // namespace tarvis

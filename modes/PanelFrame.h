@@ -3,6 +3,8 @@
 // Enter presses its confirming button and Escape its cancelling one, as in a dialog.
 #include <QFrame>
 
+class QHBoxLayout;
+class QLineEdit;
 class QPushButton;
 
 namespace tarvis {
@@ -14,8 +16,20 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
+    // A button of the panel, named for the handlers that find it.
+    QPushButton* AddButton(const char* caption, const char* name);
+    // The confirming and cancelling buttons (Enter and Escape press them) at the foot of one
+    // labelled field; the label names the field for the keyboard and screen readers.
+    void LayOutField(const char* caption, QWidget* field, QPushButton* ok, QPushButton* cancel);
+
     QPushButton* acceptButton_ = nullptr;
     QPushButton* rejectButton_ = nullptr;
 };
+
+// OK and Cancel side by side at the right.
+QHBoxLayout* ButtonRow(QPushButton* ok, QPushButton* cancel);
+
+// Turns what the operator types into the edit to upper case as it is typed.
+void MakeUpperCase(QLineEdit& edit);
 
 } // namespace tarvis

@@ -574,6 +574,7 @@ void TForm1::CreateStartWindows() {
     FontForm = new TFontForm(this, *env_.dialogs, settings, reRXData, reTXData,
                              [this] { ConfigChanged = true; });
     CreateConfigDialogs();
+    CreateKeyboard();
     ComFrm = new TComFrm(
         *env_.dialogs, [home](int n) { return ComPortAvailable(home, n); }, this);
 }

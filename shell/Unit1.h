@@ -13,6 +13,7 @@
 #include "terminal/TextEntry.h"
 #include "tuning/Mirvolstat.h"
 #include "modes/ModeWindow.h"
+#include "modes/OperatorPanels.h"
 #include "modes/TerminalState.h"
 #include "modes/ToolBars.h"
 #include "shell/Environment.h"
@@ -197,6 +198,29 @@ public:
     // What the canned texts and the broadcasts work on.
     struct CannedWindow CannedContext();
     struct BroadcastWindow BroadcastContext();
+
+    // --- the keyboard: the operator panels, the call-sign menu and the hot keys ---
+    OperatorPanels panels;
+    QMenu* CallSignPopup = nullptr;
+    QAction* AddtoHisCallList1 = nullptr;
+    QAction* Makecalltothiscallsign1 = nullptr;
+    void Button1Click();
+    void Button3Click();
+    void Button9Click();
+    void Button10Click();
+    void Button11Click();
+    void Button12Click();
+    void Button13Click();
+    void Button14Click();
+    void Button15Click();
+    void Button16Click();
+    // A mouse button pressed in the receive pane, at that point of the pane.
+    void reRXDataMouseDown(Qt::MouseButton button, const QPoint& at);
+    void Makecalltothiscallsign1Click();
+    // Makes the panels and the call-sign menu and joins their buttons to their handlers.
+    void CreateKeyboard();
+    // What the panels work on.
+    struct PanelWindow PanelContext();
 
     QMenu* mnuFiles = nullptr;
     QMenu* mnuEdit = nullptr;

@@ -1,9 +1,13 @@
-// How long a key typed in CHAR mode takes to reach the serial port: a transmit pane, the
-// transmit pump on TxReady, the modem link's transmit thread and a real port (one end of a
-// pseudo-terminal), the byte read back at the other end. Prints the percentiles; the goal is
-// under 250 ms at the 99th percentile.
+// How long typed text takes to reach the serial port: a transmit pane, the transmit pump on
+// TxReady, the modem link's transmit thread and a real port (one end of a pseudo-terminal),
+// the bytes read back at the other end.
+// - CHAR mode: from a key to its character at the port.
+// - WORD mode: from the key that releases a word (the first letter after its blank) to the
+//   word's blank at the port, the whole word having gone.
+// Prints the percentiles; the goal is under 30 ms at the 99th percentile with no key over
+// 100 ms.
 //
-//   tarvis-pump-bench [samples]     (default 300)
+//   tarvis-pump-bench [samples] [char|word]     (default 300 char)
 #include "config/Settings.h"
 #include "link/LinkStatus.h"
 #include "link/ModemLink.h"
@@ -27,6 +31,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <random>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -34,7 +39,10 @@
 namespace {
 
 using Steady = std::chrono::steady_clock;
-constexpr int kGoalMs = 250;
+constexpr int kGoalMs = 30;
+constexpr int kStallMs = 100;
+// The letters of each word in WORD mode, before its blank.
+constexpr int kWordLetters = 3;
 
 // Hands TxReady to the pump, as the main window does.
 class TxReadyWindow final : public QObject {
@@ -107,6 +115,12 @@ int main(int argc, char** argv) {
                      "tarvis-pump-bench: the number of samples must be a positive number\n");
         return 2;
     }
+    const std::string modeName = argc > 2 ? argv[2] : "char";
+    if (modeName != "char" && modeName != "word") {
+        std::fprintf(stderr, "tarvis-pump-bench: the mode must be char or word\n");
+        return 2;
+    }
+    const bool wordMode = modeName == "word";
 
     int master = -1;
     int slave = -1;
@@ -122,7 +136,7 @@ int main(int argc, char** argv) {
     settings.TransmitTextColor = QStringLiteral("Blue");
     TerminalState terminal;
     terminal.OperatingMode = kModeMirvol;
-    terminal.TextEntryMode = kTextEntryChar;
+    terminal.TextEntryMode = wordMode ? kTextEntryWord : kTextEntryChar;
     terminal.TxEnabled = true;
     LinkStatus status;
     status.linkEstablished = true;
@@ -155,27 +169,60 @@ int main(int argc, char** argv) {
     std::vector<double> latencies;
     latencies.reserve(static_cast<std::size_t>(samples));
     int lost = 0;
+    int typedCount = 0;
+    auto type = [&edit, &typedCount](char letter) {
+        const int key = letter == ' ' ? Qt::Key_Space : Qt::Key_A + (letter - 'a');
+        const QString text = QString(QLatin1Char(letter));
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(&edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(&edit, &release);
+        ++typedCount;
+    };
+    // Waits until `count` bytes in all have reached the port, echoing each as the modem does;
+    // false after 2 s without them.
+    long echoed = 0;
+    auto awaitPort = [&](long count, Steady::time_point since) {
+        while (watcher.received < count && Steady::now() - since < std::chrono::seconds(2)) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+        for (; echoed < watcher.received; ++echoed) {
+            pump.InFlight().Echo('a');
+        }
+        return watcher.received >= count;
+    };
+    auto letterOf = [](int i) { return static_cast<char>('a' + i % 26); };
+    if (wordMode) {
+        // The first word waits in the pane for the letter that releases it.
+        for (int k = 0; k < kWordLetters; ++k) {
+            type(letterOf(k));
+        }
+        type(' ');
+    }
     for (int i = 0; i < samples; ++i) {
         // Keys come at random moments against the transmit thread's 200 ms rhythm.
         Delay(SystemClock(), QtEventPump(), pause(random));
         const long before = watcher.received;
         const auto typed = Steady::now();
-        const QChar letter(QLatin1Char(static_cast<char>('a' + i % 26)));
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + i % 26, Qt::NoModifier, QString(letter));
-        QApplication::sendEvent(&edit, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + i % 26, Qt::NoModifier, QString(letter));
-        QApplication::sendEvent(&edit, &release);
-        while (watcher.received == before && Steady::now() - typed < std::chrono::seconds(2)) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        }
-        if (watcher.received == before) {
+        type(letterOf(i + 1));
+        // CHAR mode: that letter; WORD mode: the word it released, its blank last.
+        const long expected = wordMode ? before + kWordLetters + 1 : before + 1;
+        if (!awaitPort(expected, typed)) {
             ++lost;
-            continue;
+            awaitPort(expected, Steady::now());
+        } else {
+            const auto arrived =
+                Steady::time_point(Steady::duration(watcher.lastArrival.load()));
+            latencies.push_back(
+                std::chrono::duration<double, std::milli>(arrived - typed).count());
         }
-        const auto arrived = Steady::time_point(Steady::duration(watcher.lastArrival.load()));
-        latencies.push_back(std::chrono::duration<double, std::milli>(arrived - typed).count());
-        // The modem's echo of the character.
-        pump.InFlight().Echo(static_cast<std::uint8_t>(letter.unicode()));
+        if (wordMode) {
+            // The rest of the next word and its blank: none of it may go yet.
+            for (int k = 1; k < kWordLetters; ++k) {
+                type(letterOf(i + 1 + k));
+            }
+            type(' ');
+        }
     }
     link.StopIoThreads();
     link.ClosePort();
@@ -185,11 +232,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double p99 = Percentile(latencies, 99);
-    std::printf(
-        "key to port, CHAR mode, %zu keys (%d lost): p50 %.1f ms  p90 %.1f ms  p99 %.1f ms  "
-        "max %.1f ms\n",
-        latencies.size(), lost, Percentile(latencies, 50), Percentile(latencies, 90), p99,
-        *std::max_element(latencies.begin(), latencies.end()));
-    std::printf("goal p99 < %d ms: %s\n", kGoalMs, p99 < kGoalMs && lost == 0 ? "met" : "missed");
-    return p99 < kGoalMs && lost == 0 ? 0 : 1;
+    const double worst = *std::max_element(latencies.begin(), latencies.end());
+    std::printf("key to port, %s mode, %zu samples (%d lost): p50 %.1f ms  p90 %.1f ms  "
+                "p99 %.1f ms  max %.1f ms\n",
+                wordMode ? "WORD" : "CHAR", latencies.size(), lost, Percentile(latencies, 50),
+                Percentile(latencies, 90), p99, worst);
+    const bool met = p99 < kGoalMs && worst <= kStallMs && lost == 0;
+    std::printf("goal p99 < %d ms, none over %d ms: %s\n", kGoalMs, kStallMs,
+                met ? "met" : "missed");
+    return met ? 0 : 1;
 }
