@@ -165,18 +165,12 @@ void ApplyTones(const QString& mark, const QString& space, const QString& center
     shiftValue = LeadingNumber(shift);
 }
 
-void SetPicture(ModeWindow& w, QAction* button, int image) {
-    if (button != nullptr && image < w.bars.ImageList.size()) {
-        button->setIcon(w.bars.ImageList[image]);
-    }
-}
-
 // The transmit polarity of an FSK mode: pane 5, the command and the button's picture.
 void ShowPolarity(ModeWindow& w, const QString& setting, QAction* button) {
     const bool normal = Is(setting, "NORM");
     w.setStatusPane(5, normal ? QStringLiteral("NORM") : QStringLiteral("REV"));
     SendCode(w, normal ? kCmdTxPolarityNormal : kCmdTxPolarityReverse);
-    SetPicture(w, button, normal ? kImageNormal : kImageReverse);
+    SetPicture(w.bars, button, normal ? kImageNormal : kImageReverse);
 }
 
 // The MIRVOL transmit enable, which the MIRVOL, AMTOR and P-Mode buttons all follow here.

@@ -1,4 +1,5 @@
 #include "firmware/FirmwarePanel.h"
+#include "platform/Centring.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -58,7 +59,7 @@ void TFirmwarePanel::ShowPanel(const QString& fileName, int size) {
         onShow();
     }
     if (const QWidget* window = parentWidget()) {
-        move(window->width() / 2 - width() / 2, window->height() / 2 - height() / 2);
+        CentreOnWindow(*this, *window);
     }
     FileNameBox->setText(fileName);
     DownloadGauge->setRange(0, std::max(1, size));

@@ -142,12 +142,14 @@ void AppendParameter(Bytes& out, std::uint8_t byte) {
     out.push_back(static_cast<char>(byte));
 }
 
+// A text parameter ends at 80 00: a NUL inside the text would end it there and hand what
+// follows to the modem as commands, so the text goes only up to its first NUL.
 Bytes Terminated(std::uint8_t code, ParamForm form, std::string_view characters) {
     Bytes out = Start(code, form);
     if (out.empty()) {
         return out;
     }
-    for (char c : characters) {
+    for (char c : characters.substr(0, characters.find('\0'))) {
         AppendParameter(out, static_cast<std::uint8_t>(c));
     }
     AppendParameter(out, 0x00);

@@ -14,6 +14,16 @@ public:
     // The modem's last flow-control byte in escape mode was XOFF (13).
     bool OutputHeld() const { return held_; }
 
+    // A modem that has been switched off and on starts outside escape mode and mid-nothing.
+    // Only while no receive thread runs.
+    void Restart() {
+        escapeMode_ = false;
+        held_ = false;
+        state_ = kNormal;
+        saved_ = kNormal;
+        escapePending_ = false;
+    }
+
     // Runs one byte through the machine; `store` receives each item it yields.
     template <typename Store> void Feed(std::uint8_t b, Store&& store) {
         if (escapeMode_) {

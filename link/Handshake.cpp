@@ -29,6 +29,36 @@ public:
     Exchange(HandshakeContext& c, QString& portName, bool& configChanged, ModemIdentity& identity)
         : c_(c), portName_(portName), configChanged_(configChanged), identity_(identity) {}
 
+    // The quiet exchange with a modem whose port has come back: nothing is asked, every
+    // failure closes the port again and says why.
+    RestartResult Restart(QString& fault, const std::function<bool()>& stopWaiting) {
+        quiet_ = true;
+        stopWaiting_ = stopWaiting;
+        c_.status.linkEstablished = false;
+        c_.link.Framer().Restart();
+        c_.link.Ring().Reset();
+        c_.link.StartIoThreads();
+        const auto failed = [&](RestartResult result) {
+            c_.link.StopIoThreads();
+            c_.link.ClosePort();
+            return Stopped() ? RestartResult::Abandoned : result;
+        };
+        if (FindFirmwareStatus() != Found::Yes) {
+            return failed(RestartResult::NoAnswer);
+        }
+        if (!ActOnFirmwareStatus()) {
+            fault = fault_;
+            return failed(RestartResult::FirmwareFault);
+        }
+        if (!ReadIdentification()) {
+            return failed(RestartResult::NoAnswer);
+        }
+        c_.link.ApplyLineSettings();
+        c_.link.Flags().dispatchPaused = false;
+        c_.status.normalOperation = true;
+        return RestartResult::Back;
+    }
+
     HandshakeResult Run() {
         for (;;) {
             if (!OpenPortOrChooseAnother()) {
@@ -77,7 +107,10 @@ private:
     }
 
     std::int64_t Now() { return c_.clock.UtcNow().toSecsSinceEpoch(); }
-    bool Expired(std::int64_t since) { return Now() - since >= kModemAnswerLimitSeconds; }
+    bool Stopped() const { return stopWaiting_ && stopWaiting_(); }
+    bool Expired(std::int64_t since) {
+        return Now() - since >= kModemAnswerLimitSeconds || Stopped();
+    }
     void Breathe() {
         c_.pump.ProcessPendingEvents();
         c_.clock.Sleep(1);
@@ -136,6 +169,9 @@ private:
     }
 
     Found GiveUpOnThisPort() {
+        if (quiet_) {
+            return Found::TryAnotherPort;
+        }
         c_.link.StopIoThreads();
         c_.link.ClosePort();
         c_.dialogs.MessageBox(
@@ -159,6 +195,9 @@ private:
     }
 
     void DropLinesAndEnd() {
+        if (quiet_) {
+            return; // the caller closes the port and tells the operator
+        }
         c_.link.SetRts(false);
         c_.link.SetDtr(false);
         c_.hideMainWindow();
@@ -189,6 +228,12 @@ private:
             break;
         default:
             return true; // 0A, and any status the table does not name, is good firmware
+        }
+        if (quiet_) {
+            // The first line of the start-up's message names the fault.
+            fault_ = QString::fromLatin1(fatal != nullptr ? fatal : reload)
+                         .section(QLatin1Char('\n'), 0, 0);
+            return false;
         }
         if (fatal != nullptr) {
             c_.sound.Beep();
@@ -250,6 +295,9 @@ private:
                 ++number;
                 continue;
             }
+            if (quiet_) {
+                return false;
+            }
             c_.dialogs.MessageBox(
                 QStringLiteral("(%1)QD470 not responding!\n\nReset modem, and check "
                                "power and cables.")
@@ -267,6 +315,9 @@ private:
     bool& configChanged_;
     ModemIdentity& identity_;
     std::optional<std::uint8_t> status_;
+    bool quiet_ = false;
+    std::function<bool()> stopWaiting_;
+    QString fault_;
 };
 
 } // namespace
@@ -285,6 +336,13 @@ QString HexWordText(std::uint8_t high, std::uint8_t low) {
 HandshakeResult OpenAndHandshake(HandshakeContext& context, QString& portName, bool& configChanged,
                                  ModemIdentity& identity) {
     return Exchange(context, portName, configChanged, identity).Run();
+}
+
+RestartResult RestartModem(HandshakeContext& context, ModemIdentity& identity, QString& fault,
+                           const std::function<bool()>& stopWaiting) {
+    QString portName;
+    bool configChanged = false;
+    return Exchange(context, portName, configChanged, identity).Restart(fault, stopWaiting);
 }
 
 } // namespace tarvis

@@ -54,4 +54,17 @@ QString HexWordText(std::uint8_t high, std::uint8_t low);
 HandshakeResult OpenAndHandshake(HandshakeContext& context, QString& portName, bool& configChanged,
                                  ModemIdentity& identity);
 
+// The exchange again, quietly, with a modem whose port has come back while the program runs.
+enum class RestartResult {
+    Back,          // threads running, identification read afresh
+    NoAnswer,      // the port opened but the modem did not answer; the port is closed again
+    FirmwareFault, // the modem reports damaged firmware; the port is closed again
+    Abandoned,     // `stopWaiting` said so; the port is closed again
+};
+// Runs the start-up exchange on the port, which the caller has opened again, without asking
+// the operator anything. A fault's text (the first line of what the start-up shows) goes to
+// `fault`. `stopWaiting` ends every wait.
+RestartResult RestartModem(HandshakeContext& context, ModemIdentity& identity, QString& fault,
+                           const std::function<bool()>& stopWaiting);
+
 } // namespace tarvis

@@ -40,8 +40,25 @@ void ModemLink::ClosePort() {
 
 void ModemLink::StartIoThreads() {
     StopIoThreads();
-    reader_ = std::make_unique<ReadCommThread>(*port_, framer_, ring_);
-    transmit_ = std::make_unique<TransmitThread>(*port_, context_.engine, context_.postTxReady);
+    portGone_ = false;
+    reader_ = std::make_unique<ReadCommThread>(*port_, framer_, ring_, [this] {
+        transmitHeld_ = true;
+        portGone_ = true;
+        if (portGoneHandler_) {
+            portGoneHandler_();
+        }
+    });
+    transmit_ = std::make_unique<TransmitThread>(*port_, context_.engine, [this] {
+        if (!transmitHeld_ && context_.postTxReady) {
+            context_.postTxReady();
+        }
+    });
+}
+
+void ModemLink::ReleaseGonePort() {
+    transmitHeld_ = true;
+    StopIoThreads();
+    port_->Close();
 }
 
 void ModemLink::StopIoThreads() {

@@ -11,6 +11,7 @@
 #include "link/SerialPort.h"
 #include "link/Twrite.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -51,6 +52,18 @@ public:
 
     // The receive thread (running) and the transmit thread, for the open port.
     void StartIoThreads();
+    // Called on the receive thread, once per opening, when the port hangs up or vanishes. From
+    // then on the transmit side is held (see HoldTransmit).
+    void SetPortGoneHandler(std::function<void()> handler) { portGoneHandler_ = std::move(handler); }
+    // The port in use has hung up or vanished since it was opened.
+    bool PortGone() const { return portGone_; }
+    // Lets go of a port that has gone: the threads end and the port is closed. Whatever was
+    // queued for it is dropped with the transmit thread.
+    void ReleaseGonePort();
+    // While held, TxReady is not posted, so nothing more is released from the transmit pane
+    // or a file to a port that has gone or a modem being set up again.
+    void HoldTransmit(bool hold) { transmitHeld_ = hold; }
+    bool TransmitHeld() const { return transmitHeld_; }
     // Tells the receive thread to terminate and stops the transmit thread.
     void StopIoThreads();
     bool IoThreadsRunning() const { return transmit_ != nullptr; }
@@ -99,6 +112,9 @@ private:
     std::unique_ptr<TransmitThread> transmit_;
     std::unique_ptr<DisplayThread> display_;
     bool lastQueued_ = false;
+    std::function<void()> portGoneHandler_;
+    std::atomic<bool> portGone_{false};
+    std::atomic<bool> transmitHeld_{false};
 };
 
 } // namespace tarvis

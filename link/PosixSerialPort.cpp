@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -73,6 +74,11 @@ bool PosixSerialPort::Open(const std::string& device) {
         return false;
     }
     ::ioctl(fd, TIOCEXCL);
+    struct stat st {};
+    deviceNumber_ = ::fstat(fd, &st) == 0 ? st.st_rdev : 0;
+    device_ = device;
+    gone_ = false;
+    nameCheckedAt_ = std::chrono::steady_clock::now();
     fd_ = fd;
     error_.clear();
     std::lock_guard lock(errorMutex_);
@@ -181,9 +187,40 @@ unsigned PosixSerialPort::CountedLineErrors(bool take) {
     return errors;
 }
 
+void PosixSerialPort::NoteError(int error) {
+    // A pulled adapter or a hung-up line fails reads and writes with these for good.
+    if (error == EIO || error == ENXIO || error == ENODEV) {
+        gone_ = true;
+    }
+}
+
+bool PosixSerialPort::CheckGone() {
+    if (gone_ || fd_ < 0) {
+        return gone_;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - nameCheckedAt_ < std::chrono::milliseconds(500)) {
+        return false;
+    }
+    nameCheckedAt_ = now;
+    // The device node removed (an adapter unplugged), or the name now leading elsewhere.
+    struct stat st {};
+    if (::stat(device_.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            gone_ = true;
+        }
+    } else if (deviceNumber_ != 0 && st.st_rdev != deviceNumber_) {
+        gone_ = true;
+    }
+    return gone_;
+}
+
 unsigned PosixSerialPort::WaitEvent(int timeoutMs) {
     if (fd_ < 0) {
         return kPortEventWaitFailed;
+    }
+    if (CheckGone()) {
+        return kPortEventGone;
     }
     pollfd pfd{fd_, POLLIN, 0};
     const int n = ::poll(&pfd, 1, timeoutMs);
@@ -194,11 +231,17 @@ unsigned PosixSerialPort::WaitEvent(int timeoutMs) {
     if (CountedLineErrors(false) != 0) {
         events |= kPortEventLineError;
     }
+    if ((pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && InputQueueCount() == 0) {
+        // Hung up (a pseudo-terminal's other side closed, an adapter pulled) with nothing left
+        // to read: nothing will arrive, and the descriptor would report this at once forever.
+        gone_ = true;
+        return events | kPortEventGone;
+    }
     if ((pfd.revents & POLLIN) != 0) {
+        // Whatever came before the device went is read first; the next wait reports it gone.
         events |= kPortEventCharReceived;
-    } else if ((pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-        // The other end has gone (a pseudo-terminal's master closed): nothing will arrive.
-        events |= kPortEventWaitFailed;
+    } else if (CheckGone()) {
+        events |= kPortEventGone;
     }
     return events;
 }
@@ -232,6 +275,7 @@ int PosixSerialPort::Read(std::uint8_t* buffer, int max) {
         if (errno == EAGAIN || errno == EINTR) {
             return 0;
         }
+        NoteError(errno);
         std::lock_guard lock(errorMutex_);
         pendingErrors_ |= kLineErrorIO;
         return -1;
@@ -261,6 +305,7 @@ int PosixSerialPort::WriteWithin(const std::uint8_t* data, int count, bool holdL
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            NoteError(errno);
             break;
         }
         pollfd pfd{fd_, POLLOUT, 0};

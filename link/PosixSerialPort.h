@@ -2,8 +2,11 @@
 // The serial port through POSIX termios: real ports, USB adapters and pseudo-terminals.
 #include "link/SerialPort.h"
 
+#include <atomic>
+#include <chrono>
 #include <linux/serial.h>
 #include <mutex>
+#include <sys/types.h>
 
 namespace tarvis {
 
@@ -34,12 +37,22 @@ public:
 private:
     unsigned CountedLineErrors(bool take);
     void SetModemLine(int line, bool on);
+    // True once the device has hung up or its name no longer leads to it; looked at by name at
+    // most twice a second.
+    bool CheckGone();
+    // A read or write error that says the device is no longer there.
+    void NoteError(int error);
     // Writes under the write lock, waiting out a full driver queue for at most a second; with
     // `holdLock` the lock is kept across that wait, else taken for each write call only.
     int WriteWithin(const std::uint8_t* data, int count, bool holdLock);
 
     int fd_ = -1;
     std::string error_;
+    // The name it was opened by and the device it led to then.
+    std::string device_;
+    dev_t deviceNumber_ = 0;
+    std::atomic<bool> gone_{false};
+    std::chrono::steady_clock::time_point nameCheckedAt_{};
     // Serialises writes, so no chunk lands between the bytes of a priority command.
     std::mutex writeMutex_;
     // Line-error counters as last taken; pseudo-terminals have none.

@@ -14,8 +14,9 @@ constexpr int kWaitMs = 50;
 constexpr int kReadChunk = 2000;
 } // namespace
 
-ReadCommThread::ReadCommThread(SerialPort& port, ReceiveFramer& framer, ReceiveRing& ring)
-    : port_(port), framer_(framer), ring_(ring) {
+ReadCommThread::ReadCommThread(SerialPort& port, ReceiveFramer& framer, ReceiveRing& ring,
+                               std::function<void()> portGone)
+    : port_(port), framer_(framer), ring_(ring), portGone_(std::move(portGone)) {
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -55,6 +56,14 @@ void ReadCommThread::Run() {
             break;
         }
         const unsigned events = port_.WaitEvent(kWaitMs);
+        if ((events & kPortEventGone) != 0) {
+            // A dead port reports itself at once on every wait: the thread ends rather than
+            // spin, and its owner is told.
+            if (portGone_) {
+                portGone_();
+            }
+            break;
+        }
         if ((events & kPortEventWaitFailed) != 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
@@ -78,6 +87,7 @@ void ReadCommThread::Run() {
             lastLineError_ = ClassifyLineError(errors);
         }
     }
+    ended_ = true;
     gate_.Ended();
 }
 

@@ -4,6 +4,7 @@
 #include "link/SuspendGate.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,7 +17,10 @@ class ReceiveRing;
 
 class ReadCommThread {
 public:
-    ReadCommThread(SerialPort& port, ReceiveFramer& framer, ReceiveRing& ring);
+    // `portGone` is called on this thread, once, when the port hangs up or vanishes; the thread
+    // then stops using it and ends.
+    ReadCommThread(SerialPort& port, ReceiveFramer& framer, ReceiveRing& ring,
+                   std::function<void()> portGone = {});
     ~ReadCommThread();
     ReadCommThread(const ReadCommThread&) = delete;
     ReadCommThread& operator=(const ReadCommThread&) = delete;
@@ -29,6 +33,8 @@ public:
     void Suspend();
     void Resume();
     bool IsSuspended() const { return gate_.IsSuspended(); }
+    // The thread has ended: told to, or after reporting its port gone.
+    bool HasEnded() const { return ended_; }
     // The classification of the last line error, empty when none was seen.
     std::string LastLineError();
     int LineErrorCount() const { return lineErrors_; }
@@ -39,7 +45,9 @@ private:
     SerialPort& port_;
     ReceiveFramer& framer_;
     ReceiveRing& ring_;
+    std::function<void()> portGone_;
     std::atomic<bool> terminated_{false};
+    std::atomic<bool> ended_{false};
     // Ends a wait for room in the ring: set on terminate and while a suspension is asked for.
     std::atomic<bool> stopStoring_{false};
     std::atomic<int> lineErrors_{0};

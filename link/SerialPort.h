@@ -11,7 +11,8 @@ enum PortEvent : unsigned {
     kPortEventNone = 0,          // the wait timed out
     kPortEventCharReceived = 1,  // bytes are waiting in the input queue
     kPortEventLineError = 2,     // the driver counted a line error
-    kPortEventWaitFailed = 0x80, // the wait itself failed (port gone, hang-up)
+    kPortEventGone = 0x40,       // the device hung up or vanished: nothing more comes from it
+    kPortEventWaitFailed = 0x80, // the wait itself failed (the port is not open)
 };
 
 // Line-error flags as the driver reports them; a word may hold several.

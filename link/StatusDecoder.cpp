@@ -2,6 +2,7 @@
 #include "config/Settings.h"
 #include "link/ModemLink.h"
 #include "modes/ToolBars.h"
+#include "platform/Centring.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/Sound.h"
@@ -22,14 +23,10 @@ constexpr int kCqAnswerMs = 5000;
 constexpr int kLinkFailedPanelMs = 1500;
 
 void On(QAction* a) {
-    if (a != nullptr) {
-        a->setEnabled(true);
-    }
+    SetEnabled(a, true);
 }
 void Off(QAction* a) {
-    if (a != nullptr) {
-        a->setEnabled(false);
-    }
+    SetEnabled(a, false);
 }
 void Stop(QTimer* t) {
     if (t != nullptr) {
@@ -47,18 +44,10 @@ void Start(QTimer* t, int ms) {
     }
 }
 
-// The P-Mode link's end of line knows only "CR" and "CR LF".
-void PModeEndOfLine(const QString& setting, Bytes& text) {
-    if (setting.compare(QLatin1String("CR"), Qt::CaseInsensitive) == 0 ||
-        setting.compare(QLatin1String("CR LF"), Qt::CaseInsensitive) == 0) {
-        EndOfLineFromSetting(setting, text);
-    }
-}
-
 } // namespace
 
 QString StatusDecoder::StandbyText() const {
-    return c_.terminal.ListenState == 2 ? QStringLiteral("STBY-LISTEN") : QStringLiteral("STBY");
+    return tarvis::StandbyText(c_.terminal);
 }
 
 void StatusDecoder::Decode(std::uint8_t code) {
@@ -144,8 +133,7 @@ void StatusDecoder::CentreAndShow(QWidget* panel) {
     if (panel == nullptr || c_.mainWindow == nullptr) {
         return;
     }
-    panel->move(c_.mainWindow->width() / 2 - panel->width() / 2,
-                c_.mainWindow->height() / 2 - panel->height() / 2);
+    CentreOnWindow(*panel, *c_.mainWindow);
     panel->show();
     panel->raise();
 }
@@ -162,9 +150,7 @@ void StatusDecoder::MirvolLinked() {
     On(b.butMVLFoxes);
     Off(b.butMVLFEC);
     Off(b.butMVLCallCQ);
-    if (b.butMVLCallCQ != nullptr) {
-        b.butMVLCallCQ->setText(QStringLiteral("Call CQ"));
-    }
+    SetCaption(b.butMVLCallCQ, QStringLiteral("Call CQ"));
 }
 
 namespace {
@@ -316,6 +302,22 @@ void StatusDecoder::LinkFailed() {
     if (!TakeIgnored(1)) {
         return;
     }
+    BackToStandbyAfterFailure();
+    c_.sound.Beep();
+    if (auto* panel = qobject_cast<QLabel*>(c_.DisconnectPanel)) {
+        panel->setText(QStringLiteral("Link Failed!"));
+    }
+    Start(c_.WaitTimer, kLinkFailedPanelMs);
+    CentreAndShow(c_.DisconnectPanel);
+}
+
+void StatusDecoder::PortGone() {
+    Call(c_.stopTextFileSending);
+    Stop(c_.MonitorTimer);
+    BackToStandbyAfterFailure();
+}
+
+void StatusDecoder::BackToStandbyAfterFailure() {
     Stop(c_.CommandTimer);
     Call(c_.resetBytesInFlight);
     c_.setPane(1, StandbyText());
@@ -353,21 +355,13 @@ void StatusDecoder::LinkFailed() {
         c_.setPane(0, QStringLiteral("P-Mode"));
     }
     Call(c_.closeOpenFiles);
-    c_.sound.Beep();
-    if (auto* panel = qobject_cast<QLabel*>(c_.DisconnectPanel)) {
-        panel->setText(QStringLiteral("Link Failed!"));
-    }
-    Start(c_.WaitTimer, kLinkFailedPanelMs);
-    CentreAndShow(c_.DisconnectPanel);
 }
 
 void StatusDecoder::CqTraffic(std::uint8_t state) {
     switch (state) {
     case 0x00:
         for (QAction* a : {c_.bars.butMVLCallCQ, c_.bars.butPModeCallCQ, c_.bars.butAmtorCallCQ}) {
-            if (a != nullptr) {
-                a->setText(QStringLiteral("Call CQ"));
-            }
+            SetCaption(a, QStringLiteral("Call CQ"));
         }
         break;
     case 0x66:
@@ -569,9 +563,7 @@ void StatusDecoder::Run(std::uint8_t code, Form form) {
             Off(b.butAmtorOver);
             for (QAction* a : {b.butPModeCallCQ, b.butAmtorCallCQ}) {
                 Off(a);
-                if (a != nullptr) {
-                    a->setText(QStringLiteral("Call CQ"));
-                }
+                SetCaption(a, QStringLiteral("Call CQ"));
             }
         }
         On(c_.mnuFilesSendBinaryFile);
@@ -608,8 +600,8 @@ void StatusDecoder::Run(std::uint8_t code, Form form) {
         c_.setPane(1, QStringLiteral("CQ from ") + call);
         if (c_.setCallCqCaption) {
             c_.setCallCqCaption(QStringLiteral("Answer CQ"));
-        } else if (c_.bars.butMVLCallCQ != nullptr) {
-            c_.bars.butMVLCallCQ->setText(QStringLiteral("Answer CQ"));
+        } else {
+            SetCaption(c_.bars.butMVLCallCQ, QStringLiteral("Answer CQ"));
         }
         c_.status.answerCq = true;
         Start(c_.CQTimer, kCqAnswerMs);
@@ -678,7 +670,9 @@ void StatusDecoder::Run(std::uint8_t code, Form form) {
         }
         c_.terminal.BaseMode = c_.terminal.OperatingMode;
         c_.terminal.OperatingMode = kModePMode;
-        PModeEndOfLine(c_.settings.P_EndOfLine, c_.terminal.EndOfLineText);
+        // The P-Mode link knows only the short list.
+        EndOfLineFromSetting(c_.settings.P_EndOfLine, c_.terminal.EndOfLineText,
+                             LineEnds::ShortList);
         Off(c_.mnuSpecialTest);
         c_.setPane(0, QStringLiteral("P-Mode"));
         c_.setPane(1, QStringLiteral("Linked to ") + call);

@@ -89,6 +89,10 @@ public:
     // The same for a status item the binary-transfer code took from the ring itself.
     void DecodeInline(std::uint8_t code);
 
+    // The modem's port has gone: what a failed link does to the link state, the controls and
+    // the open files, without the report's byte and its panel.
+    void PortGone();
+
     // The pane-1 text of standby: "STBY-LISTEN" with listen on, else "STBY".
     QString StandbyText() const;
 
@@ -105,6 +109,7 @@ private:
 
     void LinkEnded();
     void LinkFailed();
+    void BackToStandbyAfterFailure();
     void CqTraffic(std::uint8_t state);
     void LinkState(std::uint8_t state);
 

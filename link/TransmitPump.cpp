@@ -8,6 +8,8 @@
 #include "platform/EventPump.h"
 #include "tuning/SoundCardEngine.h"
 
+#include <limits>
+
 namespace tarvis {
 
 namespace {
@@ -144,7 +146,9 @@ void ModemLinkPumpModem::SendCommand(const Bytes& command) {
     link_.SendCommand(command);
 }
 int ModemLinkPumpModem::PendingTransmitCount() {
-    return link_.PendingTransmitCount();
+    // A held link (its port gone, or the modem being set up again) takes nothing: the pane's
+    // text stays where it is until the modem is back.
+    return link_.TransmitHeld() ? std::numeric_limits<int>::max() : link_.PendingTransmitCount();
 }
 void ModemLinkPumpModem::SetWriteChunk(int count) {
     link_.SetWriteChunk(count);

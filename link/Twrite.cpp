@@ -101,7 +101,11 @@ void TransmitThread::WriteOneChunk() {
         more = !queue_.empty();
     }
     if (more) {
-        wake_.Set();
+        // When nothing went (a port that has gone, or a stalled one after its wait) the next
+        // try comes with the next pass, not at once.
+        if (written > 0) {
+            wake_.Set();
+        }
     } else {
         postTxReady_();
     }

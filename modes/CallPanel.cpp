@@ -1,5 +1,6 @@
 #include "modes/CallPanel.h"
 #include "config/Utils.h"
+#include "modes/ToolBars.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -35,22 +36,13 @@ void SortCalls(QStringList& calls) {
     });
 }
 
-// A text parameter ends at 80 00, so a call goes only up to a NUL it might hold.
 Bytes CallText(const QString& call) {
-    QByteArray bytes = call.toLatin1();
-    const qsizetype nul = bytes.indexOf('\0');
-    return Bytes(bytes.constData(), static_cast<std::size_t>(nul < 0 ? bytes.size() : nul));
+    return call.toLatin1().toStdString();
 }
 
 void SetHint(QAction* button, const QString& his, const QString& mine) {
     if (button != nullptr) {
         button->setToolTip(his + QStringLiteral(" de ") + mine);
-    }
-}
-
-void Enable(QAction* button) {
-    if (button != nullptr) {
-        button->setEnabled(true);
     }
 }
 
@@ -276,9 +268,9 @@ void TCallPanel::butCallClick() {
     ModeToolBars& b = w_.bars;
     Settings& s = w_.settings;
     if (mode != kModeBaudot && mode != kModeAscii) {
-        Enable(b.butMVLPanic);
-        Enable(b.butPModePanic);
-        Enable(b.butAmtorPanic);
+        SetEnabled(b.butMVLPanic, true);
+        SetEnabled(b.butPModePanic, true);
+        SetEnabled(b.butAmtorPanic, true);
     }
     const QString text = CallBox->currentText();
     const int index = CallBox->currentIndex();

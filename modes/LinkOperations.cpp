@@ -6,6 +6,7 @@
 #include "modes/ModeSetup.h"
 #include "platform/Dialogs.h"
 #include "platform/EventPump.h"
+#include "terminal/TextEntry.h"
 
 #include <QAction>
 #include <QLabel>
@@ -30,24 +31,6 @@ bool Is(const QString& setting, const char* text) {
 
 void Send(ModeWindow& w, std::uint8_t code) {
     w.sendCommand(Command(code));
-}
-
-void SetEnabled(QAction* button, bool enabled) {
-    if (button != nullptr) {
-        button->setEnabled(enabled);
-    }
-}
-
-void SetCaption(QAction* button, const QString& caption) {
-    if (button != nullptr) {
-        button->setText(caption);
-    }
-}
-
-void SetPicture(const ModeToolBars& bars, QAction* button, int image) {
-    if (button != nullptr && image < bars.ImageList.size()) {
-        button->setIcon(bars.ImageList[image]);
-    }
 }
 
 void StartWait(LinkWindow& l, int milliseconds) {
@@ -77,17 +60,15 @@ bool PaneEmpty(const ModeWindow& w) {
 }
 
 // The disconnect request goes on the air after everything typed before it: "ZZZZ" on a line
-// of its own at the caret. A caret inside text already released would split that text, so
-// the request then goes at the end.
+// of its own where text put into the pane goes.
 void InsertDisconnectText(LinkWindow& l) {
     QTextEdit& pane = *l.modes.reTXData;
-    QTextCursor cursor = pane.textCursor();
-    if (cursor.blockNumber() == 0 && cursor.positionInBlock() < l.pump.SentPosition()) {
-        cursor.movePosition(QTextCursor::End);
-        pane.setTextCursor(cursor);
-    }
-    pane.insertPlainText(cursor.positionInBlock() != 0 ? QStringLiteral("\nZZZZ\n\n")
-                                                       : QStringLiteral("ZZZZ\n\n"));
+    const int sent = l.pump.SentPosition();
+    QTextCursor at = InsertionPoint(pane, sent);
+    at.setPosition(at.selectionStart());
+    InsertAtCaret(pane, sent,
+                  at.positionInBlock() != 0 ? QStringLiteral("\nZZZZ\n\n")
+                                            : QStringLiteral("ZZZZ\n\n"));
 }
 
 void DisconnectNow(LinkWindow& l, int panelMs) {
@@ -144,10 +125,6 @@ bool SyncIdleOn(const ModeWindow& w) {
 }
 
 } // namespace
-
-QString StandbyText(const TerminalState& terminal) {
-    return terminal.ListenState == 2 ? QStringLiteral("STBY-LISTEN") : QStringLiteral("STBY");
-}
 
 void butConnectClick(LinkWindow& l) {
     if (l.callPanel == nullptr) {
@@ -351,13 +328,12 @@ void butNormRevClick(LinkWindow& l) {
 }
 
 int NextRttyRate(int rate) {
-    static constexpr int kRates[] = {45, 50, 57, 75, 100, 110};
-    for (std::size_t i = 0; i < std::size(kRates); ++i) {
-        if (kRates[i] == rate) {
-            return kRates[(i + 1) % std::size(kRates)];
+    for (std::size_t i = 0; i < kRttyRates.size(); ++i) {
+        if (kRttyRates[i] == rate) {
+            return kRttyRates[(i + 1) % kRttyRates.size()];
         }
     }
-    return kRates[0];
+    return kRttyRates[0];
 }
 
 void StepRttyRate(ModeWindow& w) {

@@ -67,7 +67,4 @@ int NextRttyRate(int rate);
 // Steps the current RTTY mode's rate and tells the modem.
 void StepRttyRate(ModeWindow& w);
 
-// The standby text of pane 1 by the listen state.
-QString StandbyText(const TerminalState& terminal);
-
 } // namespace tarvis

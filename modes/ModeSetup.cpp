@@ -45,30 +45,12 @@ void ClearPanes(ModeWindow& w, int first, int last) {
     }
 }
 
-void SetPicture(const ModeToolBars& bars, QAction* button, int image) {
-    if (button != nullptr && image < bars.ImageList.size()) {
-        button->setIcon(bars.ImageList[image]);
-    }
-}
-
-void SetCaption(QAction* button, const QString& caption) {
-    if (button != nullptr) {
-        button->setText(caption);
-    }
-}
-
 void CheckCodeItem(ModeWindow& w, ModeSlot slot) {
     for (std::size_t i = 0; i < w.codeItems.size(); ++i) {
         if (w.codeItems[i] != nullptr) {
             w.codeItems[i]->setCheckable(true);
             w.codeItems[i]->setChecked(static_cast<int>(i) == slot);
         }
-    }
-}
-
-void EnableItem(QAction* item, bool enabled) {
-    if (item != nullptr) {
-        item->setEnabled(enabled);
     }
 }
 
@@ -124,10 +106,8 @@ void TextEntryStep(ModeWindow& w, const QString& setting) {
 }
 
 void FinishLineRules(ModeWindow& w, const QString& endOfLine, bool longTextsAllowed) {
-    // The short list (MIRVOL, P-Mode, ASCII) takes only "CR" and "CR LF".
-    if (longTextsAllowed || Is(endOfLine, "CR") || Is(endOfLine, "CR LF")) {
-        EndOfLineFromSetting(endOfLine, w.terminal.EndOfLineText);
-    }
+    EndOfLineFromSetting(endOfLine, w.terminal.EndOfLineText,
+                         longTextsAllowed ? LineEnds::FullList : LineEnds::ShortList);
     w.terminal.CallIndexValid = false;
 }
 
@@ -189,25 +169,20 @@ void SyncIdle(ModeWindow& w, const QString& setting, QAction* monitor) {
 }
 
 void ListenStandby(ModeWindow& w) {
-    if (w.terminal.ListenState == 2) {
-        Send(w, kCmdListenOn);
-        Pane(w, 1, QStringLiteral("STBY-LISTEN"));
-    } else {
-        Send(w, kCmdListenOff);
-        Pane(w, 1, QStringLiteral("STBY"));
-    }
+    Send(w, w.terminal.ListenState == 2 ? kCmdListenOn : kCmdListenOff);
+    Pane(w, 1, StandbyText(w.terminal));
 }
 
 void RttyMenus(ModeWindow& w, ModeSlot slot) {
     CheckCodeItem(w, slot);
-    EnableItem(w.mnuFilesSendtextfile, true);
-    EnableItem(w.mnuFilesSendBinaryFile, false);
+    SetEnabled(w.mnuFilesSendtextfile, true);
+    SetEnabled(w.mnuFilesSendBinaryFile, false);
 }
 
 void RttyFinish(ModeWindow& w, const QString& endOfLine, bool longTextsAllowed) {
     FocusTransmitWindow(w);
     FinishLineRules(w, endOfLine, longTextsAllowed);
-    EnableItem(w.mnuSpecialTest, true);
+    SetEnabled(w.mnuSpecialTest, true);
     SetToneList(w, FskToneTests());
 }
 
@@ -216,16 +191,8 @@ void ShowRate(ModeWindow& w, QAction* button, int rate) {
     SetCaption(button, QString::number(rate));
 }
 
-// A text parameter ends at 80 00: a NUL inside the text would end it there and hand what
-// follows to the modem as commands, so the text goes only up to its first NUL.
-std::string_view UpToNul(const QByteArray& bytes) {
-    const qsizetype nul = bytes.indexOf('\0');
-    return std::string_view(bytes.constData(),
-                            static_cast<std::size_t>(nul < 0 ? bytes.size() : nul));
-}
-
 void SendTextCommand(ModeWindow& w, std::uint8_t code, const QString& text) {
-    w.sendCommand(TextCommand(code, UpToNul(text.toLatin1())));
+    w.sendCommand(TextCommand(code, text.toLatin1().toStdString()));
 }
 
 // The opening every tone mode shares: its four selection commands, its tone pair (also on
@@ -242,9 +209,8 @@ void ToneModeOpening(ModeWindow& w, std::uint8_t third, std::uint8_t fourth, int
 } // namespace
 
 bool RttyRateCode(int rate, std::uint8_t& code) {
-    static constexpr int kRates[] = {45, 50, 57, 75, 100, 110};
-    for (std::uint8_t i = 0; i < std::size(kRates); ++i) {
-        if (kRates[i] == rate) {
+    for (std::uint8_t i = 0; i < kRttyRates.size(); ++i) {
+        if (kRttyRates[i] == rate) {
             code = i;
             return true;
         }
@@ -306,7 +272,7 @@ void SendAnswerback(ModeWindow& w) {
     if (file.missing || !file.error.isEmpty()) {
         return;
     }
-    w.sendCommand(AnswerBackCommand(kCmdAnswerBack, UpToNul(file.bytes)));
+    w.sendCommand(AnswerBackCommand(kCmdAnswerBack, file.bytes.toStdString()));
 }
 
 void SendTonePair(ModeWindow& w, int mark, int space) {
@@ -356,11 +322,11 @@ void SetUpMirvol(ModeWindow& w) {
     Pane(w, 6, s.TextEntry);
     Pane(w, 7, QString());
     CheckCodeItem(w, kSlotMirvol);
-    EnableItem(w.mnuFilesSendtextfile, false);
-    EnableItem(w.mnuFilesSendBinaryFile, false);
+    SetEnabled(w.mnuFilesSendtextfile, false);
+    SetEnabled(w.mnuFilesSendBinaryFile, false);
     TextEntryStep(w, s.TextEntry);
     FinishLineRules(w, s.EndOfLine, false);
-    EnableItem(w.mnuSpecialTest, true);
+    SetEnabled(w.mnuSpecialTest, true);
     SetToneList(w, {QStringLiteral("Test OFF"), QStringLiteral("Single Tone Test"),
                     m2000 ? QStringLiteral("Eight Tone Test") : QStringLiteral("Four Tone Test")});
     SetCaption(b.butMVLFEC, QStringLiteral("BDCST"));
@@ -389,8 +355,8 @@ void SetUpAmtor(ModeWindow& w) {
     SendMyCall625(w);
     SendGroupCall(w);
     CheckCodeItem(w, kSlotAmtor);
-    EnableItem(w.mnuSpecialTest, true);
-    EnableItem(w.mnuFilesSendtextfile, false);
+    SetEnabled(w.mnuSpecialTest, true);
+    SetEnabled(w.mnuFilesSendtextfile, false);
     PolarityButton(w, s.A_Polarity, w.bars.butAmtorNormRev, false);
     Send(w, kCmdAmtorCd, LowByte(s.A_CD));
     // The modem's reports after CD are held off the display for a moment.
@@ -435,8 +401,8 @@ void SetUpPMode(ModeWindow& w) {
     SendMyCall(w);
     Pane(w, 0, QStringLiteral("P-Mode"));
     CheckCodeItem(w, kSlotPMode);
-    EnableItem(w.mnuSpecialTest, true);
-    EnableItem(w.mnuFilesSendtextfile, false);
+    SetEnabled(w.mnuSpecialTest, true);
+    SetEnabled(w.mnuFilesSendtextfile, false);
     TextEntryStep(w, s.P_TextEntry);
     FinishLineRules(w, s.P_EndOfLine, false);
     ToolBarStep(w, kSlotPMode, w.bars.butPModeTXEnable);
@@ -594,9 +560,9 @@ void SetUpPsk31(ModeWindow& w) {
     w.terminal.TextEntryMode = TextEntryFromSetting(s.PSK31_TextEntry);
     Pane(w, 6, s.PSK31_TextEntry);
     Pane(w, 7, QString());
-    EnableItem(w.mnuFilesSendtextfile, true);
-    EnableItem(w.mnuFilesSendBinaryFile, false);
-    EnableItem(w.mnuSpecialTest, false);
+    SetEnabled(w.mnuFilesSendtextfile, true);
+    SetEnabled(w.mnuFilesSendBinaryFile, false);
+    SetEnabled(w.mnuSpecialTest, false);
     FocusTransmitWindow(w);
     w.terminal.EndOfLineText = Bytes("\n");
     HideOtherToolBars(w, kSlotPsk31);

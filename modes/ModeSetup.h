@@ -3,6 +3,8 @@
 // set-ups and the sending operations they share with the link controls.
 #include "modes/ModeWindow.h"
 
+#include <array>
+
 namespace tarvis {
 
 // The Code menu's handler for a modem mode (1..5): leaves PSK31 first when it is running,
@@ -42,6 +44,10 @@ void SendGroupCall(ModeWindow& w);
 void SendAnswerback(ModeWindow& w);
 // 80 EC with the low 16 bits of each tone, high byte first.
 void SendTonePair(ModeWindow& w, int mark, int space);
+
+// The RTTY rates the modem knows, in the order of their codes (00 to 05), which is also the
+// order the rate button steps through.
+inline constexpr std::array<int, 6> kRttyRates = {45, 50, 57, 75, 100, 110};
 
 // The modem's code of an RTTY rate: 45 00, 50 01, 57 02, 75 03, 100 04, 110 05. False (code
 // 00) for any other rate.

@@ -475,4 +475,22 @@ QList<QAction*> ButtonsOf(const ModeToolBars& bars, ToolFunction function) {
     return buttons;
 }
 
+void SetEnabled(QAction* button, bool enabled) {
+    if (button != nullptr) {
+        button->setEnabled(enabled);
+    }
+}
+
+void SetCaption(QAction* button, const QString& caption) {
+    if (button != nullptr) {
+        button->setText(caption);
+    }
+}
+
+void SetPicture(const ModeToolBars& bars, QAction* button, int image) {
+    if (button != nullptr && image >= 0 && image < bars.ImageList.size()) {
+        button->setIcon(bars.ImageList[image]);
+    }
+}
+
 } // namespace tarvis

@@ -41,8 +41,16 @@ struct TerminalState {
     }
 };
 
+// Which end-of-line texts a mode knows: the short list (MIRVOL, P-Mode, ASCII) only "CR" and
+// "CR LF"; the full list (AMTOR, Baudot) also "CR LF LTRS" and "CR CR LF".
+enum class LineEnds { ShortList, FullList };
+
 // The end-of-line text of an end-of-line setting, compared ignoring case: "CR" 0D, "CR LF"
-// 0D 0A, "CR LF LTRS" 0D 0A 3C, "CR CR LF" 0D 0D 0A. False (text untouched) for any other value.
-bool EndOfLineFromSetting(const QString& setting, Bytes& text);
+// 0D 0A, and on the full list "CR LF LTRS" 0D 0A 3C, "CR CR LF" 0D 0D 0A. False (text
+// untouched) for any other value.
+bool EndOfLineFromSetting(const QString& setting, Bytes& text, LineEnds list = LineEnds::FullList);
+
+// The pane-1 text of standby: "STBY-LISTEN" with listen on, else "STBY".
+QString StandbyText(const TerminalState& terminal);
 
 } // namespace tarvis

@@ -1,5 +1,6 @@
 #include "modes/TestTones.h"
 #include "link/ModemLink.h"
+#include "platform/Centring.h"
 #include "platform/EventPump.h"
 
 #include <QComboBox>
@@ -63,7 +64,7 @@ void mnuSpecialTestClick(ModeWindow& w, TToneTestBox& box, bool suspendDispatch)
         return;
     }
     if (QWidget* window = w.mainWindow) {
-        box.move(window->width() / 2 - box.width() / 2, window->height() / 2 - box.height() / 2);
+        CentreOnWindow(box, *window);
     }
     box.show();
     box.raise();

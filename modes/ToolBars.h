@@ -153,4 +153,10 @@ void BuildModeToolBars(ModeToolBars& bars, const std::array<QToolBar*, 6>& toolB
 // The buttons of one function across the tool bars, in tool-bar order.
 QList<QAction*> ButtonsOf(const ModeToolBars& bars, ToolFunction function);
 
+// A button's (or menu item's) state, caption and picture; a name a bar does not carry is null
+// and is left alone.
+void SetEnabled(QAction* button, bool enabled);
+void SetCaption(QAction* button, const QString& caption);
+void SetPicture(const ModeToolBars& bars, QAction* button, int image);
+
 } // namespace tarvis

@@ -19,8 +19,4 @@ FloatingPanel::FloatingPanel(QWidget* owner, const QString& name, const QString&
     hide();
 }
 
-void CentreOnWindow(QWidget& panel, const QWidget& window) {
-    panel.move(window.width() / 2 - panel.width() / 2, window.height() / 2 - panel.height() / 2);
-}
-
 } // namespace tarvis

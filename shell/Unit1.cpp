@@ -120,6 +120,7 @@ TForm1::TForm1(Environment environment)
     CreateTerminal();
     CreateFileTransfer();
     CreateFileServices();
+    CreatePortWatch();
     link_.CreateDisplayThread(*this);
 
     mnuCodeAmtor->setText(QStringLiteral("&AMTOR"));
@@ -579,8 +580,8 @@ void TForm1::CreateStartWindows() {
         *env_.dialogs, [home](int n) { return ComPortAvailable(home, n); }, this);
 }
 
-bool TForm1::OpenModem() {
-    HandshakeContext context{
+HandshakeContext TForm1::HandshakeContextFor() {
+    return HandshakeContext{
         link_,
         linkStatus,
         *env_.clock,
@@ -599,6 +600,10 @@ bool TForm1::OpenModem() {
         env_.endProcess,
         [this] { return LoadFirmware(); },
     };
+}
+
+bool TForm1::OpenModem() {
+    HandshakeContext context = HandshakeContextFor();
     return OpenAndHandshake(context, PortName, ConfigChanged, identity) == HandshakeResult::Success;
 }
 
@@ -647,6 +652,9 @@ void TForm1::FinishStartup() {
         display->Resume();
     }
     TimeDisplayTimer->start();
+    started_ = true;
+    // A port that went during the start-up's last steps is taken care of now.
+    PortGone();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

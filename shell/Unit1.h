@@ -21,6 +21,7 @@
 #include "shell/Version.h"
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <array>
 
 class QAction;
@@ -343,6 +344,13 @@ public:
     QTimer* ClearFAXPanelTimer = nullptr;
     QTimer* ResponseTimer = nullptr;
 
+    // --- the modem's port going away and coming back ---
+    // Tries a port that has gone, every second, until the modem is back.
+    QTimer* PortRetryTimer = nullptr;
+    void PortRetryTimerTimer();
+    // Tells the operator that the port has gone and when it is back; it does not block.
+    QMessageBox* PortNotice = nullptr;
+
     void SetStatusPane(int pane, const QString& text);
     QString StatusPaneText(int pane) const;
 
@@ -392,6 +400,12 @@ private:
     // The tool bar of the operating mode in force.
     QToolBar* CurrentToolBar() const;
     QTimer* MakeTimer(int intervalMs);
+    // What the start-up exchange works on, when the window starts and when the port is back.
+    struct HandshakeContext HandshakeContextFor();
+    void CreatePortWatch();
+    // The receive thread reported the port hung up or vanished.
+    void PortGone();
+    void ShowPortNotice(QMessageBox::Icon icon, const QString& title, const QString& text);
     void ApplyScreenSettings();
     void CopyWindowsIntoSettings();
     QString ConfigurationPath() const;
@@ -422,6 +436,11 @@ private:
     FirmwareLoader* loader_ = nullptr;
     bool closed_ = false;
     bool shutdownRequested_ = false;
+    // The main window is up and dispatch runs.
+    bool started_ = false;
+    // The port has gone and the modem is not back yet; it is being tried now.
+    bool portLost_ = false;
+    bool restartingPort_ = false;
 };
 
 } // namespace tarvis

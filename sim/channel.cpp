@@ -212,24 +212,28 @@ void Channel::command(Modem& modem, const HostEvent& event) {
         }
         return;
     case 0x09:
-        // A reset modem drops whatever it was doing; the far end loses the link.
-        r.queue.clear();
-        r.keyed = false;
-        r.broadcasting = false;
-        r.endRequested = false;
-        if (r.link) {
-            Link& link = *r.link;
-            const std::size_t other = link.caller == i ? link.called.value_or(i) : link.caller;
-            r.link = nullptr;
-            if (other != i && link.up)
-                radios_[other].modem->sendStatus(0x24, {0x00});
-            if (other != i)
-                radios_[other].link = nullptr;
-            links_.remove_if([&](const Link& l) { return &l == &link; });
-        }
-        return;
+        return powerOff(i);
     default:
         return;
+    }
+}
+
+void Channel::powerOff(std::size_t i) {
+    // A reset (or switched-off) modem drops whatever it was doing; the far end loses the link.
+    Radio& r = radios_[i];
+    r.queue.clear();
+    r.keyed = false;
+    r.broadcasting = false;
+    r.endRequested = false;
+    if (r.link) {
+        Link& link = *r.link;
+        const std::size_t other = link.caller == i ? link.called.value_or(i) : link.caller;
+        r.link = nullptr;
+        if (other != i && link.up)
+            radios_[other].modem->sendStatus(0x24, {0x00});
+        if (other != i)
+            radios_[other].link = nullptr;
+        links_.remove_if([&](const Link& l) { return &l == &link; });
     }
 }
 

@@ -49,6 +49,9 @@ public:
     // When `advance` next has something to do, or nothing when only the hosts can move it.
     std::optional<std::int64_t> nextDue() const;
 
+    // Station `index`'s modem drops everything on the air, as on a reset or when switched off:
+    // the far end of its link loses it (24).
+    void powerOff(std::size_t index);
     // Control: ends the link (or call) of station `index` at both ends as lost (24).
     bool loseLink(std::size_t index, std::string& error);
     // Control: the quality 0..100 of the link of station `index` (it is the link's, both ends).

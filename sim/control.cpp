@@ -63,7 +63,8 @@ std::optional<bool> onOffArgument(const std::vector<std::string_view>& w) {
 std::string_view controlHelp() {
     return "ok commands: [station N] send HEX... | status CODE [PAYLOAD...] | text STRING | "
            "silent on|off | escape on|off | xon | xoff | state | settings | air | lose | "
-           "quality 0..100 | air-rate MODE|all CPS | fax send|receive [fail] [SIZE] | "
+           "quality 0..100 | air-rate MODE|all CPS | unplug | plug | "
+           "fax send|receive [fail] [SIZE] | "
            "download [success|fail|erase-fail|no-verdict] | image PATH | help | quit";
 }
 
@@ -172,7 +173,8 @@ std::optional<long> parseNumber(std::string_view text) {
 
 } // namespace
 
-ControlReply runControl(Channel& channel, std::size_t defaultStation, std::string_view line) {
+ControlReply runControl(Channel& channel, std::size_t defaultStation, std::string_view line,
+                        PortSwitch* ports) {
     while (!line.empty() && isBlank(line.back()))
         line.remove_suffix(1);
     while (!line.empty() && isBlank(line.front()))
@@ -201,6 +203,19 @@ ControlReply runControl(Channel& channel, std::size_t defaultStation, std::strin
         if (!channel.loseLink(station, why))
             return error(why);
         return {"ok link lost", false};
+    }
+    if ((cmd == "unplug" || cmd == "plug") && ports != nullptr) {
+        if (cmd == "unplug") {
+            if (!ports->unplug(station, why))
+                return error(why);
+            // Switched off, the modem drops its link; the other end loses it.
+            channel.powerOff(station);
+            return {"ok unplugged", false};
+        }
+        std::string device;
+        if (!ports->plug(station, device, why))
+            return error(why);
+        return {"ok plugged " + device, false};
     }
     if (cmd == "quality") {
         const auto q = w.size() == 2 ? parseNumber(w[1]) : std::nullopt;

@@ -41,12 +41,17 @@ bool folderExists(const std::string& path, std::string& error) {
 } // namespace
 
 PseudoTerminal::~PseudoTerminal() {
-    if (watch_ >= 0)
-        ::close(watch_);
-    if (device_ >= 0)
-        ::close(device_);
-    if (master_ >= 0)
-        ::close(master_);
+    close();
+}
+
+void PseudoTerminal::close() {
+    for (int* fd : {&watch_, &device_, &master_}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+    openers_ = 0;
+    devicePath_.clear();
 }
 
 int PseudoTerminal::hostBaud() const {

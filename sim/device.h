@@ -18,6 +18,10 @@ public:
     // (as it does when it tries ports in turn) without the master seeing a hang-up.
     bool open(std::string& error);
 
+    // Closes the terminal as a pulled adapter takes it away: the host's side hangs up.
+    void close();
+    bool isOpen() const { return master_ >= 0; }
+
     int master() const { return master_; }
     // The speed the host has set its side of the line to, in baud; 0 when it cannot be read.
     int hostBaud() const;

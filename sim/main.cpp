@@ -65,7 +65,7 @@ struct Listener {
     std::size_t station = 0;
 };
 
-class Simulator {
+class Simulator : public PortSwitch {
 public:
     Simulator(const Options& options, FileLog& log)
         : options_(options), log_(log), channel_(log, steadyMillis, options.timing) {
@@ -276,11 +276,26 @@ private:
         if (last == std::string::npos)
             return;
         log_.line("control: " + line.substr(0, last + 1));
-        const ControlReply reply = runControl(channel_, c.station, line);
+        const ControlReply reply = runControl(channel_, c.station, line, this);
         flushAll();
         c.replies += reply.text + "\n";
         if (reply.quit)
             quit_ = true;
+    }
+
+    bool unplug(std::size_t station, std::string& error) override {
+        if (!stations_[station]->unplug()) {
+            error = "the port is unplugged already";
+            return false;
+        }
+        return true;
+    }
+
+    bool plug(std::size_t station, std::string& device, std::string& error) override {
+        if (!stations_[station]->plug(error))
+            return false;
+        device = stations_[station]->devicePath();
+        return true;
     }
 
     void sendReplies(ControlClient& c) {

@@ -118,6 +118,12 @@ input and --control address station 1, a station's own socket that station;
   air                       the station's air state: idle, calling, linked (mode,
                             peer, role, quality), broadcast, and characters waiting
   lose                      the station's link is lost: 24 at both ends
+  unplug                    the station's port goes away, as when the modem is
+                            switched off or its USB adapter pulled: the link is
+                            removed and the terminal closed (the host sees a
+                            hang-up); a link on the air is lost (24 at the far end)
+  plug                      the port comes back: a new terminal behind the same
+                            link, the modem starting afresh as one switched on
   quality 0..100            the quality of the station's link (both ends' reports)
   air-rate MODE|all CPS     change the air rate of a mode
   fax send|receive [fail] [SIZE]

@@ -28,6 +28,30 @@ void Station::stop() {
     linked_ = false;
 }
 
+bool Station::unplug() {
+    if (!pty_.isOpen())
+        return false;
+    stop();
+    pty_.close();
+    pending_.clear();
+    modem_.portReleased();
+    log_.line("port unplugged");
+    return true;
+}
+
+bool Station::plug(std::string& error) {
+    if (pty_.isOpen()) {
+        error = "the port is plugged in already";
+        return false;
+    }
+    if (!start(linkPath_, error)) {
+        pty_.close();
+        return false;
+    }
+    log_.line("port plugged in: " + linkPath_ + " -> " + pty_.devicePath());
+    return true;
+}
+
 void Station::readable() {
     std::uint8_t buf[4096];
     for (;;) {
@@ -60,6 +84,9 @@ void Station::portEvents() {
 
 void Station::flush() {
     const Bytes out = modem_.takeOutput();
+    // Without its port the modem talks to nobody.
+    if (!pty_.isOpen())
+        return;
     pending_.insert(pending_.end(), out.begin(), out.end());
     writable();
 }

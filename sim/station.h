@@ -20,6 +20,12 @@ public:
     bool start(const std::string& linkPath, std::string& error);
     // Removes the link (if it is still ours).
     void stop();
+    // The port goes away as when the modem is switched off or its adapter pulled: the link is
+    // removed and the terminal closed, so the host sees a hang-up. False when it already was.
+    bool unplug();
+    // The port comes back on a new terminal behind the same link, the modem starting afresh.
+    bool plug(std::string& error);
+    bool plugged() const { return pty_.isOpen(); }
 
     int fd() const { return pty_.master(); }
     // Reports the host opening and closing the port; see `portEvents`.

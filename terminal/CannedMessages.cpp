@@ -3,10 +3,12 @@
 #include "config/Jw_utils.h"
 #include "link/TransmitPump.h"
 #include "modes/LinkOperations.h"
+#include "modes/ToolBars.h"
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
 #include "terminal/HereIsPanel.h"
 #include "terminal/MessageFiles.h"
+#include "terminal/TextEntry.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -62,15 +64,7 @@ void LoadSelected(CannedWindow& c, int number) {
 }
 
 void SetMirvolCallCqCaption(CannedWindow& c, const QString& caption) {
-    if (QAction* button = c.modes.bars.butMVLCallCQ) {
-        button->setText(caption);
-    }
-}
-
-void Enable(QAction* button, bool on) {
-    if (button != nullptr) {
-        button->setEnabled(on);
-    }
+    SetCaption(c.modes.bars.butMVLCallCQ, caption);
 }
 
 void CloseHereIsPanel(CannedWindow& c) {
@@ -114,16 +108,6 @@ void AppendLines(QTextEdit& pane, const QStringList& lines) {
     cursor.insertText(text, pane.currentCharFormat());
     pane.setTextCursor(cursor);
     pane.ensureCursorVisible();
-}
-
-void InsertAtCaret(QTextEdit& pane, int sentPosition, const QString& text) {
-    QTextCursor cursor = pane.textCursor();
-    if (sentPosition > 0 && cursor.selectionStart() < sentPosition) {
-        cursor.clearSelection();
-        cursor.movePosition(QTextCursor::End);
-    }
-    cursor.insertText(text);
-    pane.setTextCursor(cursor);
 }
 
 void ReportMessageFile(Dialogs& dialogs, const MessageFile& file) {
@@ -274,10 +258,10 @@ void butCallCQClick(CannedWindow& c) {
         } else {
             c.modes.sendCommand(ByteCommand(kCmdMirvolCq, 0));
         }
-        Enable(b.butMVLConnect, false);
-        Enable(b.butMVLFEC, false);
-        Enable(b.butMVLCallCQ, false);
-        Enable(b.butMVLPanic, true);
+        SetEnabled(b.butMVLConnect, false);
+        SetEnabled(b.butMVLFEC, false);
+        SetEnabled(b.butMVLCallCQ, false);
+        SetEnabled(b.butMVLPanic, true);
         break;
     }
     default:

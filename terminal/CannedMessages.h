@@ -49,9 +49,6 @@ QStringList MessageLines(const QByteArray& bytes);
 // Adds each line as a new line at the end of the pane, each followed by a line break; a line
 // already begun at the end is ended first.
 void AppendLines(QTextEdit& pane, const QStringList& lines);
-// Inserts text at the caret, replacing any selection; a caret (or selection) inside text the
-// pump has already released moves to the end first, so released text is never changed.
-void InsertAtCaret(QTextEdit& pane, int sentPosition, const QString& text);
 
 // Tells the operator when a message file could not be read or created, or was cut.
 void ReportMessageFile(Dialogs& dialogs, const MessageFile& file);

@@ -180,6 +180,21 @@ bool KeyModifiesText(const QKeyEvent& event) {
     return !text.isEmpty() && text.at(0).isPrint();
 }
 
+QTextCursor InsertionPoint(const QTextEdit& pane, int sentPosition) {
+    QTextCursor cursor = pane.textCursor();
+    if (ReachesReleasedText(cursor.selectionStart(), sentPosition)) {
+        cursor.clearSelection();
+        cursor.movePosition(QTextCursor::End);
+    }
+    return cursor;
+}
+
+void InsertAtCaret(QTextEdit& pane, int sentPosition, const QString& text) {
+    QTextCursor cursor = InsertionPoint(pane, sentPosition);
+    cursor.insertText(text);
+    pane.setTextCursor(cursor);
+}
+
 TransmitKeyGuard::TransmitKeyGuard(Context context)
     : QObject(&context.pane), c_(std::move(context)) {
     c_.pane.installEventFilter(this);

@@ -5,6 +5,7 @@
 #include "link/TransmitPump.h"
 
 #include <QObject>
+#include <QTextCursor>
 #include <functional>
 
 class QKeyEvent;
@@ -69,6 +70,13 @@ KeyVerdict GuardKey(int key, bool modifiesText, const CaretPlace& place, int sen
 
 // Whether a key event would change the text (as opposed to moving the caret or copying).
 bool KeyModifiesText(const QKeyEvent& event);
+
+// Where text the program puts into the transmit pane goes: at the caret, replacing any
+// selection; when the caret or the selection reaches into text the pump has already released
+// it would change what has gone on the air, so the text then goes at the end.
+QTextCursor InsertionPoint(const QTextEdit& pane, int sentPosition);
+// Inserts text at the insertion point and leaves the caret after it.
+void InsertAtCaret(QTextEdit& pane, int sentPosition, const QString& text);
 
 // Installs the editing guard on the transmit pane; lives as long as the pane. Keys, the pane's
 // context menu, drag and drop and input-method text all obey the same rule.

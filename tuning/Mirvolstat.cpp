@@ -1,5 +1,6 @@
 #include "tuning/Mirvolstat.h"
 
+#include "platform/Centring.h"
 #include "platform/Dialogs.h"
 #include "tuning/Freqtune.h"
 #include "tuning/ToolWindows.h"
@@ -195,7 +196,7 @@ void TStatsBox::mnuFilesSaveStatisticsClick(const QDateTime& localNow) {
     state_.headerWritten = false;
     links_.setStatusPane(kStatisticsFilePane, QStringLiteral("Saving: ") + state_.fileName);
     if (QWidget* owner = parentWidget()) {
-        move(owner->width() / 2 - width() / 2, owner->height() / 2 - height() / 2);
+        CentreOnWindow(*this, *owner);
     }
     show();
     raise();

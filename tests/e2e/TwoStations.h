@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -65,10 +66,22 @@ protected:
                stationA->StatusPaneText(1) == stationA->Decoder().StandbyText() &&
                stationB->StatusPaneText(1) == stationB->Decoder().StandbyText();
     }
+    // Types at the end of the transmit pane as the operator does: a key press for each
+    // character, Return for a line end, through the pane's editing guard.
     static void Type(TForm1& station, const QString& text) {
-        station.reTXData->setFocus();
-        station.reTXData->moveCursor(QTextCursor::End);
-        station.reTXData->insertPlainText(text);
+        QTextEdit* pane = station.reTXData;
+        pane->setFocus();
+        pane->moveCursor(QTextCursor::End);
+        const QString before = pane->toPlainText();
+        for (const QChar c : text) {
+            if (c == QLatin1Char('\n')) {
+                QTest::keyClick(pane, Qt::Key_Return);
+            } else {
+                QTest::keyClicks(pane, QString(c));
+            }
+        }
+        // Nothing of it was refused: the pump runs only once events are processed again.
+        EXPECT_EQ(pane->toPlainText().toStdString(), (before + text).toStdString());
     }
     // Where the pictures of both windows go, when a run asks for them.
     void Shoot(const QString& name) {

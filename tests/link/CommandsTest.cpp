@@ -68,6 +68,10 @@ TEST(Commands, EveryCommandWithParametersHasItsExactBytes) {
         {TextCommand(0x91, "ABCDEFG"), "80 91 80 41 80 42 80 43 80 44 80 45 80 46 80 47 80 00"},
         {TextCommand(0x92, "CQCQ"), "80 92 80 43 80 51 80 43 80 51 80 00"},
         {AnswerBackCommand(0x94, Bytes("A\r\n\x80", 4)), "80 94 80 41 80 0D 80 0A 80 80 80 00"},
+        // A text ends at its first NUL: what follows would reach the modem as commands.
+        {TextCommand(0x10, Bytes("K1\0\x09", 4)), "80 10 80 4B 80 31 80 00"},
+        {GroupBroadcastCommand(Bytes("A\0\x09", 3)), "80 18 80 41 80 00"},
+        {AnswerBackCommand(0x94, Bytes("A\0\x09", 3)), "80 94 80 41 80 00"},
         {ByteCommand(0xE0, LowByte(50)), "80 E0 80 32"},
         {ByteCommand(0xE1, LowByte(10)), "80 E1 80 0A"},
         {ByteCommand(0xE3, LowByte(20)), "80 E3 80 14"},

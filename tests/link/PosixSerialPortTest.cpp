@@ -2,6 +2,7 @@
 #include "link/PosixSerialPort.h"
 #include "link/PortNames.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <filesystem>
@@ -94,6 +95,62 @@ TEST_F(PtyFixture, BytesTravelBothWaysUnchanged) {
     EXPECT_TRUE(port.WritePriority(forcedOver, 2));
     ASSERT_EQ(::read(master, buf, 2), 2);
     EXPECT_EQ(std::string(buf, 2), "\x80\x87");
+}
+
+// The far side closing (a modem switched off, an adapter pulled) is reported as the port gone,
+// for good, and writes to it fail at once instead of waiting for room.
+TEST_F(PtyFixture, HangUpFromTheFarSideIsReportedAsGone) {
+    PosixSerialPort port;
+    ASSERT_TRUE(port.Open(device));
+    ASSERT_TRUE(port.Configure(9600));
+    EXPECT_EQ(port.WaitEvent(0), static_cast<unsigned>(kPortEventNone));
+    ::close(master);
+    master = -1;
+    EXPECT_NE(port.WaitEvent(1000) & kPortEventGone, 0U);
+    EXPECT_NE(port.WaitEvent(0) & kPortEventGone, 0U);
+    std::uint8_t b = 'x';
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(port.Write(&b, 1), 0);
+    EXPECT_LT(timer.elapsed(), 900); // not the second a full queue is waited out
+    std::uint8_t in[16];
+    EXPECT_LE(port.Read(in, 16), 0);
+}
+
+// The name the port was opened by no longer leads to it (the device node removed, or the name
+// now naming another device): gone, seen on the receive thread's waits.
+TEST_F(PtyFixture, NameThatNoLongerLeadsToThePortIsReportedAsGone) {
+    QTemporaryDir dir;
+    const std::string link = dir.path().toStdString() + "/COM1";
+    char other[256] = {};
+    int otherMaster = -1;
+    int otherSlave = -1;
+    ASSERT_EQ(::openpty(&otherMaster, &otherSlave, other, nullptr, nullptr), 0);
+    ::close(otherSlave);
+    const auto goneWithin = [](PosixSerialPort& port) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 5000) {
+            if ((port.WaitEvent(50) & kPortEventGone) != 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const bool replaced : {false, true}) {
+        std::filesystem::create_symlink(device, link);
+        PosixSerialPort port;
+        ASSERT_TRUE(port.Open(link));
+        EXPECT_EQ(port.WaitEvent(0), static_cast<unsigned>(kPortEventNone));
+        std::filesystem::remove(link);
+        if (replaced) {
+            std::filesystem::create_symlink(other, link);
+        }
+        EXPECT_TRUE(goneWithin(port)) << (replaced ? "replaced" : "removed");
+        port.Close();
+        std::filesystem::remove(link);
+    }
+    ::close(otherMaster);
 }
 
 TEST(PosixSerialPort, MissingDeviceIsReportedNotThrown) {

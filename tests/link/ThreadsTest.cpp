@@ -190,6 +190,23 @@ TEST(ReadCommThread, PairSplitAcrossReadsYieldsOneItem) {
     EXPECT_EQ(Drain(ring), (std::vector<std::uint32_t>{'A', 0x8022, 'B'}));
 }
 
+// A port that hangs up or vanishes reports that on every wait at once; the thread tells its
+// owner once and ends rather than spin on it. What arrived before is kept.
+TEST(ReadCommThread, PortThatGoesAwayIsReportedOnceAndLeftAlone) {
+    FakeSerialPort port;
+    port.Open("fake");
+    ReceiveFramer framer;
+    ReceiveRing ring;
+    std::atomic<int> reports{0};
+    ReadCommThread reader(port, framer, ring, [&] { ++reports; });
+    port.Feed("AB");
+    ASSERT_TRUE(WaitFor([&] { return ring.Count() == 2; }));
+    port.Vanish();
+    ASSERT_TRUE(WaitFor([&] { return reader.HasEnded(); }));
+    EXPECT_EQ(reports.load(), 1);
+    EXPECT_EQ(Drain(ring), (std::vector<std::uint32_t>{'A', 'B'}));
+}
+
 TEST(ReadCommThread, ClassifiesLineErrors) {
     struct Case {
         unsigned flags;

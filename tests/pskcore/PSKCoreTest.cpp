@@ -628,8 +628,9 @@ TEST_F(PskCoreTest, TransmitThreadMainThreadAndAudioTogether) {
     }
     audio.join();
     transmit.join();
+    // The spectra of the audio fed meanwhile reach the window as it processes its messages.
+    EXPECT_TRUE(WaitFor([&] { return window_.spectra > 0; }));
     EXPECT_EQ(fnStopSoundCard(), 0);
-    EXPECT_GT(window_.spectra, 0);
 }
 
 bool MachineHasCaptureDevice() {

@@ -14,9 +14,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -318,6 +320,107 @@ TEST(Folders, OnlyMissingFoldersAreMadeAndFailuresAreNamed) {
     EXPECT_EQ(
         CreateMissingFolders(ComputeFolders(blocked.path())),
         (QStringList{"Error Creating Upload Directory!", "Error Creating Message Directory!"}));
+}
+
+
+// Runs the event loop until the condition holds; false when it did not within 15 s.
+bool WaitUntil(const std::function<bool()>& condition) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 15000) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// The modem's port goes away while the window is up: the operator is told at once, by the
+// status bar and a notice that does not block; typed text stays in the pane and nothing goes
+// out; when the port is back the start-up exchange, the initial settings and the mode's
+// set-up run again and the notice says so.
+TEST_F(Station, LostPortIsToldKeepsTheTypedTextAndIsSetUpAgainWhenBack) {
+    TForm1 form(MakeEnvironment());
+    form.CreateStartWindows();
+    ASSERT_TRUE(form.SplashFrm()->RunSequence());
+    ASSERT_TRUE(port->WaitForWritten(std::string(kStartupBytes).size() / 3 + 1));
+    const auto notice = [&] { return form.findChild<QMessageBox*>(QStringLiteral("PortNotice")); };
+    EXPECT_FALSE(notice() != nullptr && notice()->isVisible());
+
+    port->Vanish();
+    ASSERT_TRUE(WaitUntil([&] { return form.StatusPaneText(1) == QStringLiteral("COM1 LOST"); }));
+    ASSERT_NE(notice(), nullptr);
+    EXPECT_TRUE(notice()->isVisible());
+    EXPECT_FALSE(notice()->isModal());
+    EXPECT_EQ(notice()->windowTitle(), QStringLiteral("Modem lost"));
+    EXPECT_TRUE(notice()->text().startsWith(QStringLiteral("COM1 has gone: ")));
+    ASSERT_FALSE(sound.played.empty());
+    EXPECT_EQ(sound.played.back(), "exclamation");
+    EXPECT_TRUE(dialogs.boxes.empty()); // nothing modal stands in the way
+    EXPECT_FALSE(form.Link().IoThreadsRunning());
+    EXPECT_EQ(port->Calls().back(), "close");
+
+    // What the operator types meanwhile stays in the pane; nothing goes out.
+    port->ClearWritten();
+    form.reTXData->setFocus();
+    QTest::keyClicks(form.reTXData, QStringLiteral("CQ DE MYCALL"));
+    QTest::keyClick(form.reTXData, Qt::Key_Return);
+    // Tries of the port come and go meanwhile without a word.
+    const auto opens = [&] {
+        const auto calls = port->Calls();
+        return std::count_if(calls.begin(), calls.end(),
+                             [](const std::string& c) { return c.starts_with("open "); });
+    };
+    const auto opensBefore = opens();
+    ASSERT_TRUE(WaitUntil([&] { return opens() >= opensBefore + 2; }));
+    EXPECT_EQ(form.StatusPaneText(1), QStringLiteral("COM1 LOST"));
+    EXPECT_EQ(form.reTXData->toPlainText(), QStringLiteral("CQ DE MYCALL\n"));
+    EXPECT_EQ(port->Written(), "");
+
+    // Back: the whole start-up exchange and set-up again, then the kept text.
+    port->SetOpenable(true);
+    ASSERT_TRUE(WaitUntil([&] { return notice()->windowTitle() == QStringLiteral("Modem back"); }));
+    EXPECT_EQ(notice()->text(),
+              QStringLiteral("COM1 is back: the modem has been set up again for the mode in use."));
+    EXPECT_EQ(form.StatusPaneText(1), form.Decoder().StandbyText());
+    EXPECT_TRUE(Hex(port->Written()).starts_with(kStartupBytes)) << Hex(port->Written());
+    // What was typed meanwhile is still there, to go once a link is made.
+    EXPECT_EQ(form.reTXData->toPlainText(), QStringLiteral("CQ DE MYCALL\n"));
+    EXPECT_TRUE(dialogs.boxes.empty());
+    form.close();
+}
+
+// A port that comes back with a modem that does not answer is told and tried again; one whose
+// modem reports damaged firmware is told, and left alone until the program is restarted.
+TEST_F(Station, PortBackWithoutAWorkingModemIsToldAndTriedAgainOrLeft) {
+    TForm1 form(MakeEnvironment());
+    form.CreateStartWindows();
+    ASSERT_TRUE(form.SplashFrm()->RunSequence());
+    ASSERT_TRUE(port->WaitForWritten(std::string(kStartupBytes).size() / 3 + 1));
+    port->Vanish();
+    ASSERT_TRUE(WaitUntil([&] { return form.StatusPaneText(1) == QStringLiteral("COM1 LOST"); }));
+    QMessageBox* notice = form.findChild<QMessageBox*>(QStringLiteral("PortNotice"));
+    ASSERT_NE(notice, nullptr);
+
+    modem->SetFirmwareStatus(std::nullopt); // 80 02 goes unanswered
+    port->SetOpenable(true);
+    ASSERT_TRUE(WaitUntil([&] { return notice->text().contains(QStringLiteral("does not")); }));
+    EXPECT_EQ(notice->text(), QStringLiteral("COM1 is there again, but the modem does not answer."
+                                             "\n\nTarvis keeps trying. Check the modem's power "
+                                             "and cable."));
+    EXPECT_TRUE(form.PortRetryTimer->isActive());
+    EXPECT_FALSE(form.Link().IoThreadsRunning());
+
+    modem->SetFirmwareStatus(0x02);
+    ASSERT_TRUE(WaitUntil([&] { return notice->text().contains(QStringLiteral("reports")); }));
+    EXPECT_EQ(notice->text(), QStringLiteral("COM1 is back, but the modem reports: LOD memory "
+                                             "error!\n\nRestart Tarvis to reload its firmware."));
+    EXPECT_FALSE(form.PortRetryTimer->isActive());
+    EXPECT_FALSE(form.Link().IoThreadsRunning());
+    EXPECT_EQ(form.StatusPaneText(1), QStringLiteral("COM1 LOST"));
+    EXPECT_TRUE(dialogs.boxes.empty());
+    form.close();
 }
 
 } // namespace

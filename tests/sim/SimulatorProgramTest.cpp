@@ -398,6 +398,30 @@ TEST_F(Simulator, APortLeftByItsHostIsReadyForTheNext) {
     EXPECT_EQ(std::count(entries.begin(), entries.end(), "port opened by the host"), 2);
 }
 
+// A port pulled and put back: the open host side hangs up, the link goes and comes back naming
+// a new terminal, and the modem answers the start-up exchange afresh.
+TEST_F(Simulator, UnplugHangsUpTheHostAndPlugBringsAFreshPortBack) {
+    auto sim = start();
+    HostPort old(link);
+    EXPECT_EQ(old.ask("80 02", 4), "80 02 80 0A");
+    EXPECT_EQ(sim->control("unplug"), "ok unplugged");
+    EXPECT_FALSE(present(link));
+    pollfd p{old.fd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 2000), 1);
+    EXPECT_NE(p.revents & POLLHUP, 0);
+    EXPECT_EQ(sim->control("unplug"), "error: the port is unplugged already");
+
+    const std::string plugged = sim->control("plug");
+    ASSERT_TRUE(plugged.starts_with("ok plugged /dev/pts/")) << plugged;
+    EXPECT_EQ(fs::read_symlink(link).string(), plugged.substr(11));
+    EXPECT_EQ(sim->control("plug"), "error: the port is plugged in already");
+    HostPort fresh(link);
+    ASSERT_TRUE(fresh.isOpen());
+    EXPECT_EQ(fresh.ask("80 02", 4), "80 02 80 0A");
+    EXPECT_TRUE(logHas(log, "port unplugged"));
+    EXPECT_TRUE(logHas(log, "port plugged in: " + link.string() + " -> " + plugged.substr(11)));
+}
+
 TEST_F(Simulator, ControlOnStandardInputReachesTheHost) {
     auto sim = start();
     HostPort port(link);
@@ -642,6 +666,16 @@ protected:
                    sim->control("station 2 settings").starts_with(want);
         }));
     }
+    // MIRVOL stations linked by a CQ from A that B answers: B sends, A receives.
+    void linkByAnsweredCq(HostPort& a, HostPort& b) {
+        setUpHosts(a, b, "80 80");
+        a.send("80 14 80 00");
+        EXPECT_EQ(a.read(3), "80 73 66");
+        EXPECT_EQ(b.read(5), "80 26 41 31 00");
+        b.send("80 15 80 00");
+        EXPECT_EQ(b.read(16), "80 28 41 31 00 80 20 41 31 00 80 7A 0E 80 7A 06");
+        EXPECT_EQ(a.read(16), "80 22 42 32 00 80 20 42 32 00 80 7A 0F 80 7A 07");
+    }
 };
 
 TEST_F(TwoStations, AMirvolContactFromCallToDisconnect) {
@@ -679,13 +713,7 @@ TEST_F(TwoStations, AMirvolContactFromCallToDisconnect) {
 
 TEST_F(TwoStations, CqAndItsAnswerThenALinkLostOnTheOtherStationsSocket) {
     HostPort a(linkA), b(linkB);
-    setUpHosts(a, b, "80 80");
-    a.send("80 14 80 00");
-    EXPECT_EQ(a.read(3), "80 73 66");
-    EXPECT_EQ(b.read(5), "80 26 41 31 00");
-    b.send("80 15 80 00");
-    EXPECT_EQ(b.read(16), "80 28 41 31 00 80 20 41 31 00 80 7A 0E 80 7A 06");
-    EXPECT_EQ(a.read(16), "80 22 42 32 00 80 20 42 32 00 80 7A 0F 80 7A 07");
+    linkByAnsweredCq(a, b);
 
     const int control = connectTo(socketB);
     ASSERT_GE(control, 0);
@@ -699,6 +727,18 @@ TEST_F(TwoStations, CqAndItsAnswerThenALinkLostOnTheOtherStationsSocket) {
     EXPECT_EQ(socketCommand(control, "status 09"), "ok sent 80 09");
     EXPECT_EQ(b.read(2), "80 09");
     EXPECT_EQ(a.quietFor(50ms), "");
+    ::close(control);
+}
+
+// A station whose port is pulled during a link is a modem switched off: the far end loses it.
+TEST_F(TwoStations, UnpluggingALinkedStationLosesTheLinkAtTheFarEnd) {
+    HostPort a(linkA), b(linkB);
+    linkByAnsweredCq(a, b);
+    const int control = connectTo(socketB);
+    ASSERT_GE(control, 0);
+    EXPECT_EQ(socketCommand(control, "unplug"), "ok unplugged");
+    EXPECT_EQ(a.read(3), "80 24 00");
+    EXPECT_EQ(socketCommand(control, "air"), "ok air=idle queued=0");
     ::close(control);
 }
 

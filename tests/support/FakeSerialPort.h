@@ -30,6 +30,16 @@ public:
         }
         cv_.notify_all();
     }
+    // The device goes away (an adapter pulled): waits report it, reads fail, writes take
+    // nothing, and it cannot be opened again until SetOpenable(true).
+    void Vanish() {
+        {
+            std::lock_guard lock(mutex_);
+            gone_ = true;
+            openable_ = false;
+        }
+        cv_.notify_all();
+    }
     void SetOpenable(bool openable) {
         std::lock_guard lock(mutex_);
         openable_ = openable;
@@ -93,6 +103,7 @@ public:
         std::lock_guard lock(mutex_);
         calls_.push_back("open " + device);
         open_ = openable_;
+        gone_ = gone_ && !open_;
         return open_;
     }
     void Close() override {
@@ -126,7 +137,10 @@ public:
     unsigned WaitEvent(int timeoutMs) override {
         std::unique_lock lock(mutex_);
         cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                     [&] { return !incoming_.empty() || lineErrors_ != 0 || !open_; });
+                     [&] { return !incoming_.empty() || lineErrors_ != 0 || !open_ || gone_; });
+        if (gone_) {
+            return kPortEventGone;
+        }
         if (!open_) {
             return kPortEventWaitFailed;
         }
@@ -155,6 +169,9 @@ public:
     }
     int Read(std::uint8_t* buffer, int max) override {
         std::lock_guard lock(mutex_);
+        if (gone_) {
+            return -1;
+        }
         int n = 0;
         while (n < max && !incoming_.empty()) {
             buffer[n++] = static_cast<std::uint8_t>(incoming_.front());
@@ -173,7 +190,7 @@ public:
                 cv_.wait(lock, [&] { return !holdWrites_; });
                 --heldWrites_;
             }
-            const int n = writeLimit_ >= 0 ? std::min(count, writeLimit_) : count;
+            const int n = gone_ ? 0 : writeLimit_ >= 0 ? std::min(count, writeLimit_) : count;
             accepted.assign(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n));
             written_ += accepted;
             writeSizes_.push_back(n);
@@ -221,6 +238,7 @@ private:
     LineControl control_;
     int writeLimit_ = -1;
     bool holdWrites_ = false;
+    bool gone_ = false;
     int heldWrites_ = 0;
     std::function<void(const std::string&)> onWrite_;
     int outputQueue_ = 0;

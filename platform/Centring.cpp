@@ -1,0 +1,11 @@
+#include "platform/Centring.h"
+
+#include <QWidget>
+
+namespace tarvis {
+
+void CentreOnWindow(QWidget& panel, const QWidget& window) {
+    panel.move(window.width() / 2 - panel.width() / 2, window.height() / 2 - panel.height() / 2);
+}
+
+} // namespace tarvis
