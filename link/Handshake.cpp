@@ -77,9 +77,11 @@ public:
                 continue;
             case Found::Ended:
                 return HandshakeResult::Ended;
+            case Found::Stopped:
+                return Stop();
             }
             if (!ActOnFirmwareStatus() || !ReadIdentification()) {
-                return HandshakeResult::Ended;
+                return Stopped() ? Stop() : HandshakeResult::Ended;
             }
             c_.link.ApplyLineSettings();
             c_.link.Flags().dispatchPaused = false;
@@ -89,7 +91,13 @@ public:
     }
 
 private:
-    enum class Found { Yes, TryAnotherPort, Ended };
+    enum class Found { Yes, TryAnotherPort, Ended, Stopped };
+
+    // A termination signal came: nothing more is asked, the window goes.
+    HandshakeResult Stop() {
+        c_.hideMainWindow();
+        return HandshakeResult::Cancelled;
+    }
 
     bool OpenPortOrChooseAnother() {
         for (;;) {
@@ -107,7 +115,10 @@ private:
     }
 
     std::int64_t Now() { return c_.clock.UtcNow().toSecsSinceEpoch(); }
-    bool Stopped() const { return stopWaiting_ && stopWaiting_(); }
+    // A termination signal came, or the quiet exchange is no longer wanted: every wait ends.
+    bool Stopped() const {
+        return (c_.stopRequested && c_.stopRequested()) || (stopWaiting_ && stopWaiting_());
+    }
     bool Expired(std::int64_t since) {
         return Now() - since >= kModemAnswerLimitSeconds || Stopped();
     }
@@ -116,7 +127,8 @@ private:
         c_.clock.Sleep(1);
     }
 
-    // Waits for the condition, keeping the interface alive, within the answer limit.
+    // Waits for the condition, keeping the interface alive, within the answer limit; a
+    // termination signal ends the wait at once.
     bool WaitUntil(const std::function<bool()>& condition, std::int64_t since) {
         while (!condition()) {
             if (Expired(since)) {
@@ -155,6 +167,9 @@ private:
 
         const std::int64_t since = Now();
         while (last != 0x02) {
+            if (Stopped()) {
+                return Found::Stopped;
+            }
             if (Expired(since)) {
                 return GiveUpOnThisPort();
             }
@@ -169,6 +184,9 @@ private:
     }
 
     Found GiveUpOnThisPort() {
+        if (Stopped()) {
+            return Found::Stopped;
+        }
         if (quiet_) {
             return Found::TryAnotherPort;
         }
@@ -295,7 +313,7 @@ private:
                 ++number;
                 continue;
             }
-            if (quiet_) {
+            if (Stopped() || quiet_) {
                 return false;
             }
             c_.dialogs.MessageBox(

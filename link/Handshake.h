@@ -33,11 +33,14 @@ struct HandshakeContext {
     // Runs the firmware loader for a damaged image; true when it has ended the program, false
     // when it returned without sending anything.
     std::function<bool()> reloadFirmware;
+    // A termination signal came: every wait ends at once and the exchange is abandoned.
+    std::function<bool()> stopRequested{};
 };
 
 enum class HandshakeResult {
     Success,   // port open, threads running, identification known
-    Cancelled, // the operator cancelled the port choice; the main window is hidden
+    Cancelled, // the operator cancelled the port choice, or a termination signal came; the
+               // main window is hidden
     Ended,     // the process has been ended from inside
 };
 

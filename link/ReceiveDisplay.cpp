@@ -92,13 +92,23 @@ void ReceiveDisplay::Capture(std::uint8_t c) {
         return;
     }
     // Capture files are text with CR LF line ends.
-    if (c == 0x0A) {
-        c_.capture.file->write("\r\n", 2);
-    } else {
-        const char byte = static_cast<char>(c);
-        c_.capture.file->write(&byte, 1);
+    QFile& file = *c_.capture.file;
+    const char byte = static_cast<char>(c);
+    const bool written = (c == 0x0A ? file.write("\r\n", 2) == 2 : file.write(&byte, 1) == 1) &&
+                         file.flush();
+    if (!written) {
+        // The display goes on; the operator hears of the lost capture once.
+        if (!c_.capture.failureTold) {
+            c_.capture.failureTold = true;
+            if (c_.tellOperator) {
+                c_.tellOperator(QStringLiteral("Could not write to the capture file %1: %2\n\n"
+                                               "Received text is still shown; what cannot be "
+                                               "written is lost.")
+                                    .arg(c_.capture.name, file.errorString()));
+            }
+        }
+        return;
     }
-    c_.capture.file->flush();
     ++c_.capture.count;
     c_.setPane(6, c_.capture.name + QStringLiteral(": ") + QString::number(c_.capture.count));
 }

@@ -25,7 +25,10 @@ struct CaptureState {
     bool on = false;
     QFile* file = nullptr;
     QString name;
+    // Characters written to the file.
     int count = 0;
+    // A write failed and the operator has been told; he is told once per file.
+    bool failureTold = false;
 };
 
 struct ReceiveDisplayContext {
@@ -42,6 +45,8 @@ struct ReceiveDisplayContext {
     QWidget* faxPanel = nullptr;
     // While a binary file is being sent its echoes are counted but not shown.
     const bool* sendingBinary = nullptr;
+    // Tells the operator of a failure (the capture file cannot be written).
+    std::function<void(const QString& text)> tellOperator{};
 };
 
 class ReceiveDisplay {

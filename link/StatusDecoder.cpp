@@ -522,6 +522,16 @@ void StatusDecoder::Run(std::uint8_t code, Form form) {
         }
         return complete;
     };
+    // The call sign of an AMTOR 625 or a P-Mode link: the normal form watches it with the
+    // payload watchdog, the in-line form stops the CQ monitor instead.
+    auto linkCallSign = [&] {
+        if (inline_) {
+            Stop(c_.MonitorTimer);
+        } else {
+            Start(c_.CommandTimer, c_.CommandTimer != nullptr ? c_.CommandTimer->interval() : 5000);
+        }
+        return callSign();
+    };
     auto pairedCallSign = [&] {
         const bool complete = TakePairedCallSign(call);
         if (complete) {
@@ -641,12 +651,7 @@ void StatusDecoder::Run(std::uint8_t code, Form form) {
         c_.sound.Beep();
         break;
     case 0x2A:
-        if (inline_) {
-            Stop(c_.MonitorTimer);
-        } else {
-            Start(c_.CommandTimer, c_.CommandTimer != nullptr ? c_.CommandTimer->interval() : 5000);
-        }
-        if (!callSign()) {
+        if (!linkCallSign()) {
             return;
         }
         c_.setPane(1, QStringLiteral("625 link to ") + call);
@@ -660,12 +665,7 @@ void StatusDecoder::Run(std::uint8_t code, Form form) {
         c_.sound.Beep();
         break;
     case 0x2B:
-        if (inline_) {
-            Stop(c_.MonitorTimer);
-        } else {
-            Start(c_.CommandTimer, c_.CommandTimer != nullptr ? c_.CommandTimer->interval() : 5000);
-        }
-        if (!callSign()) {
+        if (!linkCallSign()) {
             return;
         }
         c_.terminal.BaseMode = c_.terminal.OperatingMode;

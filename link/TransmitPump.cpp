@@ -49,6 +49,13 @@ bool IsBaudotCharacter(std::uint8_t c) {
     }
 }
 
+// A PTT delay setting, in units of 10 ms, as milliseconds: a value edited by hand beyond what
+// an int holds of milliseconds, or below 0, is no wait.
+int PttDelayMs(int units) {
+    const std::int64_t ms = std::int64_t{units} * 10;
+    return ms < 0 || ms > std::numeric_limits<int>::max() ? 0 : static_cast<int>(ms);
+}
+
 // Clears a flag on every way out of a scope.
 class FlagGuard {
 public:
@@ -355,7 +362,7 @@ void TransmitPump::ShowTransmitState(const QString& text) {
 void TransmitPump::KeySoundCard() {
     c_.modem.SendCommand(Command(kCmdKeySoundCardTx));
     ShowTransmitState(QStringLiteral("TX"));
-    Delay(c_.clock, c_.events, c_.settings.PSK31_PTTON * 10);
+    Delay(c_.clock, c_.events, PttDelayMs(c_.settings.PSK31_PTTON));
     if (c_.engine != nullptr) {
         c_.engine->StartTX();
     }
@@ -367,7 +374,7 @@ void TransmitPump::UnkeySoundCard() {
         c_.engine->StopTX();
     }
     pskTransmitting_ = false;
-    Delay(c_.clock, c_.events, c_.settings.PSK31_PTTOFF * 10);
+    Delay(c_.clock, c_.events, PttDelayMs(c_.settings.PSK31_PTTOFF));
     c_.modem.SendCommand(Command(kCmdEndSoundCardTx));
     ShowTransmitState(QStringLiteral("RX"));
 }

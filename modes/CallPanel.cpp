@@ -1,6 +1,8 @@
 #include "modes/CallPanel.h"
+#include "config/ConfigFile.h"
 #include "config/Utils.h"
 #include "modes/ToolBars.h"
+#include "platform/Dialogs.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -63,7 +65,8 @@ std::uint8_t WaveformCode(int index) {
     return kWaveformCodes[index];
 }
 
-TCallPanel::TCallPanel(QWidget* parent, ModeWindow& w) : QDialog(parent), w_(w) {
+TCallPanel::TCallPanel(QWidget* parent, ModeWindow& w, Dialogs& dialogs)
+    : QDialog(parent), w_(w), dialogs_(dialogs) {
     setObjectName(QStringLiteral("CallPanel"));
     setWindowTitle(QStringLiteral("Select call"));
     setModal(true);
@@ -251,7 +254,20 @@ void TCallPanel::AddTypedCall() {
         }
         calls << text;
         SortCalls(calls);
-        (amtor ? w_.settings.HISCALL476LIST : w_.settings.HISCALLLIST) = ListToText(calls);
+        const QString listText = ListToText(calls);
+        if (listText.size() > kListCapacity) {
+            // The configuration file keeps a list only this long: a longer one would lose its
+            // last calls at the next start. The call is made all the same.
+            dialogs_.MessageBox(
+                QStringLiteral("The call list is full: %1 is called but not stored.\n\n"
+                               "Delete calls from the list on the configuration pages to make "
+                               "room.")
+                    .arg(text),
+                QStringLiteral("Call list"), BoxButtons::Ok, BoxIcon::Information);
+            CallTyped = false;
+            return;
+        }
+        (amtor ? w_.settings.HISCALL476LIST : w_.settings.HISCALLLIST) = listText;
         CallBox->clear();
         CallBox->addItems(calls);
         CallBox->setCurrentIndex(static_cast<int>(calls.indexOf(text)));

@@ -14,6 +14,8 @@ class QRadioButton;
 
 namespace tarvis {
 
+class Dialogs;
+
 // The modulation code of a manual MIRVOL call for an entry of the waveform list (BPSM 99,
 // QPSM 9D, 8PSM E1, 8P2A E5, 16PSM E9, 16P4A ED); BPSM's for an index outside the list.
 std::uint8_t WaveformCode(int index);
@@ -23,7 +25,7 @@ enum MirvolCallType : int { kCallAdaptive = 1, kCallManual = 2 };
 
 class TCallPanel final : public QDialog {
 public:
-    TCallPanel(QWidget* parent, ModeWindow& w);
+    TCallPanel(QWidget* parent, ModeWindow& w, Dialogs& dialogs);
 
     // Readies the dialog for the current mode: the call list and its first entry, the radio
     // buttons, the heights, and the entry of the last call when it is still valid. Connect
@@ -68,6 +70,7 @@ private:
     void AddTypedCall();
 
     ModeWindow& w_;
+    Dialogs& dialogs_;
 };
 
 } // namespace tarvis

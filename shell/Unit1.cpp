@@ -16,6 +16,7 @@
 #include "shell/HelpForm.h"
 #include "shell/InitialSettings.h"
 #include "shell/Panels.h"
+#include "shell/ScreenPlacement.h"
 #include "shell/Splash.h"
 #include "shell/StatusClock.h"
 #include "shell/StatusPane.h"
@@ -484,10 +485,15 @@ void TForm1::LoadConfiguration() {
 
 void TForm1::ApplyScreenSettings() {
     const Settings& s = settings;
+    // Saved positions may be of screens that are gone, and any number may have been edited
+    // by hand: every window opens where the operator can take it.
+    const QList<QRect> screens = AvailableScreenAreas();
     resize(s.MainWidth, s.MainHeight);
-    move(s.MainLeft, s.MainTop);
-    const int transmitHeight = std::max(30, s.TransmitHeight);
-    Splitter2->setSizes({std::max(1, s.MainHeight - transmitHeight), transmitHeight});
+    move(PlaceOnScreens(s.MainLeft, s.MainTop, size(), screens));
+    const int transmitHeight = std::clamp(s.TransmitHeight, 30, QWIDGETSIZE_MAX);
+    const auto receiveHeight = std::clamp<std::int64_t>(
+        std::int64_t{s.MainHeight} - transmitHeight, 1, QWIDGETSIZE_MAX);
+    Splitter2->setSizes({static_cast<int>(receiveHeight), transmitHeight});
 
     struct ToolPlace {
         QWidget* window;
@@ -509,7 +515,7 @@ void TForm1::ApplyScreenSettings() {
     for (const ToolPlace& p : places) {
         *p.startFlag = p.flag;
         p.item->setChecked(p.flag);
-        p.window->move(p.left, p.top);
+        p.window->move(PlaceOnScreens(p.left, p.top, p.window->size(), screens));
     }
 
     // The panes' fonts and colours, as the screen settings dialog applies them.
@@ -599,6 +605,7 @@ HandshakeContext TForm1::HandshakeContextFor() {
         [this] { hide(); },
         env_.endProcess,
         [this] { return LoadFirmware(); },
+        [this] { return shutdownRequested_; },
     };
 }
 

@@ -52,7 +52,7 @@ LinkWindow TForm1::LinkContext() {
 }
 
 void TForm1::CreateLinkOperations() {
-    CallPanel = new TCallPanel(this, *modes_);
+    CallPanel = new TCallPanel(this, *modes_, *env_.dialogs);
     const std::pair<ToolFunction, void (TForm1::*)()> handlers[] = {
         {ToolFunction::Connect, &TForm1::butConnectClick},
         {ToolFunction::Disconnect, &TForm1::butDisconnectClick},

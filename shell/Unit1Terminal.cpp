@@ -46,6 +46,13 @@ void TForm1::CreateTerminal() {
     // The echoes of a binary file being sent are counted, not shown.
     receive.sendingBinary = &pump_->binary.sendingData;
     receive.faxPanel = FAXTransferPanel;
+    receive.tellOperator = [this](const QString& text) {
+        // Told once the character has been shown, outside the display's own work.
+        QTimer::singleShot(0, this, [this, text] {
+            env_.dialogs->MessageBox(text, QStringLiteral("ERROR"), BoxButtons::Ok,
+                                     BoxIcon::Stop);
+        });
+    };
     display_ = std::make_unique<ReceiveDisplay>(receive);
 
     DecoderContext context{*env_.clock, *env_.pump, *env_.sound, link_,   linkStatus,
@@ -94,7 +101,8 @@ void TForm1::CreateTerminal() {
     context.statisticsLineWriter = [this] {
         WriteStatisticsLines(statistics, records.statistics, records.modulation, folders_.home,
                              terminal.OperatingMode, linkStatus.linkEstablished, settings.MYCALL,
-                             settings.HISCALL, env_.clock->UtcNow().toLocalTime().time());
+                             settings.HISCALL, env_.clock->UtcNow().toLocalTime().time(),
+                             *env_.dialogs);
     };
     decoder_ = std::make_unique<StatusDecoder>(context);
 

@@ -134,18 +134,27 @@ QByteArray StatisticsLine(const StatisticsRecord& statistics, const ModulationRe
     return line;
 }
 
-void WriteStatisticsLines(const StatisticsState& state, const StatisticsRecord& statistics,
+void WriteStatisticsLines(StatisticsState& state, const StatisticsRecord& statistics,
                           const ModulationRecord& modulation, const QString& homeFolder,
                           int operatingMode, bool linkEstablished, const QString& myCall,
-                          const QString& hisCall, const QTime& localTime) {
+                          const QString& hisCall, const QTime& localTime, Dialogs& dialogs) {
     if (!state.saving || !state.headerWritten || operatingMode != 1 || !linkEstablished) {
         return;
     }
     const QString path = homeFolder + state.fileName;
-    if (!AppendToFile(path, StatisticsLine(statistics, modulation, true, myCall, localTime))) {
+    const bool written =
+        AppendToFile(path, StatisticsLine(statistics, modulation, true, myCall, localTime)) &&
+        AppendToFile(path, StatisticsLine(statistics, modulation, false, hisCall, localTime));
+    if (written || state.writeFailureTold) {
         return;
     }
-    AppendToFile(path, StatisticsLine(statistics, modulation, false, hisCall, localTime));
+    // Saving goes on, as the window does: the disk may have room again for the next report.
+    state.writeFailureTold = true;
+    dialogs.MessageBox(
+        QStringLiteral("Could not write to the statistics file %1.\n\nThe statistics are still "
+                       "shown; what cannot be written is lost.")
+            .arg(path),
+        QStringLiteral("ERROR"), BoxButtons::Ok, BoxIcon::Stop);
 }
 
 void StopStatisticsSaving(StatisticsState& state) {
@@ -194,6 +203,7 @@ TStatsBox::TStatsBox(QWidget* mainWindow, StatisticsState& state, Dialogs& dialo
 void TStatsBox::mnuFilesSaveStatisticsClick(const QDateTime& localNow) {
     state_.fileName = StatisticsFileName(localNow);
     state_.headerWritten = false;
+    state_.writeFailureTold = false;
     links_.setStatusPane(kStatisticsFilePane, QStringLiteral("Saving: ") + state_.fileName);
     if (QWidget* owner = parentWidget()) {
         CentreOnWindow(*this, *owner);
@@ -230,7 +240,9 @@ void TStatsBox::StatsOKClick() {
 }
 
 void TStatsBox::Button6Click() {
+    // Nothing is saved: the pane no longer names the file.
     StopStatisticsSaving(state_);
+    links_.setStatusPane(kStatisticsFilePane, QString());
     Close();
 }
 

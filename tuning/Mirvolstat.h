@@ -35,6 +35,8 @@ struct StatisticsState {
     QString fileName;
     // The highest bias code seen since the program started.
     int fastestBias = 0;
+    // A line could not be written and the operator has been told; he is told once per file.
+    bool writeFailureTold = false;
 };
 
 // The status pane that names the statistics file while it is written.
@@ -68,10 +70,11 @@ QByteArray StatisticsLine(const StatisticsRecord& statistics, const ModulationRe
 // After each modulation report while saving: appends the local and then the remote line, only
 // in MIRVOL (operating mode 1) with a link up. A line whose file cannot be opened is lost, and
 // so is any line after it.
-void WriteStatisticsLines(const StatisticsState& state, const StatisticsRecord& statistics,
+// A file that cannot be written is reported to the operator once.
+void WriteStatisticsLines(StatisticsState& state, const StatisticsRecord& statistics,
                           const ModulationRecord& modulation, const QString& homeFolder,
                           int operatingMode, bool linkEstablished, const QString& myCall,
-                          const QString& hisCall, const QTime& localTime);
+                          const QString& hisCall, const QTime& localTime, Dialogs& dialogs);
 // Saving ends (the stop command of the file menu).
 void StopStatisticsSaving(StatisticsState& state);
 

@@ -75,7 +75,8 @@ protected:
                                  [this] {
                                      ++reloads;
                                      return loaderEnds;
-                                 }};
+                                 },
+                                 [this] { return stopAfterMs >= 0 && clock.Elapsed() >= stopAfterMs; }};
         return OpenAndHandshake(context, portName, configChanged, identity);
     }
 
@@ -100,6 +101,8 @@ protected:
     bool loaderEnds = false;
     bool hidden = false;
     int endedWith = -1;
+    // A termination signal comes this long into the exchange; never when negative.
+    std::int64_t stopAfterMs = -1;
 };
 
 TEST_F(Handshake, AGoodModemIsIdentifiedInOneExchange) {
@@ -306,6 +309,29 @@ TEST_F(Handshake, EachUnansweredQueryHasItsNumber) {
                 .arg(number));
         EXPECT_EQ(dialogs.boxes[0].caption, QStringLiteral("ERROR"));
         EXPECT_EQ(endedWith, 1);
+    }
+}
+
+// A termination signal during any of the waits for the modem ends the exchange at once: no
+// message, no question about ports, the window hidden.
+TEST_F(Handshake, ATerminationSignalEndsTheWaitsAtOnce) {
+    const std::vector<std::uint8_t> silences[] = {{}, {0x76}, {0xA0}};
+    for (const auto& silentFor : silences) {
+        TearDown();
+        SetUp();
+        dialogs.boxes.clear();
+        hidden = false;
+        if (silentFor.empty()) {
+            modem->firmwareStatus.reset();
+        }
+        modem->silentFor = silentFor;
+        stopAfterMs = 2000;
+        EXPECT_EQ(Run(), HandshakeResult::Cancelled);
+        EXPECT_LT(clock.Elapsed(), 3000);
+        EXPECT_TRUE(dialogs.boxes.empty());
+        EXPECT_EQ(portDialogs, 0);
+        EXPECT_TRUE(hidden);
+        EXPECT_EQ(endedWith, -1);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "link/ReceiveDisplay.h"
 #include "config/ConfigFile.h"
 #include "link/LinkFlags.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/RecordingSound.h"
 
 #include <QCoreApplication>
@@ -27,7 +28,8 @@ protected:
         display = std::make_unique<ReceiveDisplay>(ReceiveDisplayContext{
             rx, tx, flags, settings, sound, capture,
             [this](int pane, const QString& text) { panes[pane] = text; },
-            [this](std::uint8_t c) { echoes.push_back(c); }, &fax, &sendingBinary});
+            [this](std::uint8_t c) { echoes.push_back(c); }, &fax, &sendingBinary,
+            [this](const QString& text) { told.push_back(text); }});
     }
     void Feed(const std::string& bytes) {
         for (char c : bytes) {
@@ -52,6 +54,16 @@ protected:
     QString panes[9];
     std::vector<std::uint8_t> echoes;
     bool sendingBinary = false;
+    // What the operator was told.
+    std::vector<QString> told;
+    QTemporaryDir captureDir;
+    // Capture on, into the file "capture.txt".
+    bool StartCapture(QFile& file) {
+        capture.on = true;
+        capture.file = &file;
+        capture.name = QStringLiteral("capture.txt");
+        return file.open(QIODevice::WriteOnly);
+    }
     std::unique_ptr<ReceiveDisplay> display;
 };
 
@@ -172,13 +184,26 @@ TEST(DisplayFocus, MovesToTheTransmitPaneOnlyFromTheMainWindowsPanes) {
     EXPECT_EQ(window.focusWidget(), tx);
 }
 
+// A capture file that can no longer be written (its disk full) is reported once; the pane goes
+// on showing what arrives.
+TEST_F(Display, ACaptureThatCannotBeWrittenIsToldOnce) {
+    QFile file(captureDir.path() + "/capture.txt");
+    ASSERT_TRUE(StartCapture(file));
+    {
+        test::FileSizeLimit full(4);
+        ASSERT_TRUE(full.Applied());
+        Feed("Hello\r\nthere");
+    }
+    EXPECT_EQ(rx.toPlainText(), QStringLiteral("Hello\nthere"));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].startsWith(
+        QStringLiteral("Could not write to the capture file capture.txt: ")));
+    EXPECT_EQ(panes[6], QStringLiteral("capture.txt: 4"));
+}
+
 TEST_F(Display, CaptureWritesWhatArrivesWithCrLfLines) {
-    QTemporaryDir dir;
-    QFile file(dir.path() + "/capture.txt");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    capture.on = true;
-    capture.file = &file;
-    capture.name = QStringLiteral("capture.txt");
+    QFile file(captureDir.path() + "/capture.txt");
+    ASSERT_TRUE(StartCapture(file));
     Feed("Hi\r\n");
     settings.EchoEnable = QStringLiteral("OFF");
     flags.echo = true;

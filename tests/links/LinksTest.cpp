@@ -219,6 +219,42 @@ TEST_F(Links, AmtorCallsBySelcallLengthAndStoresOnlyShortTypedCalls) {
     EXPECT_EQ(form->settings.HISCALL476LIST, QStringLiteral("ABCD,WXYZ"));
 }
 
+// The stored list stays readable at the next start: a typed call that would make it longer
+// than the configuration file keeps is called but not stored, and the operator is told.
+TEST_F(Links, ACallThatWouldOverfillTheStoredListIsCalledButNotStored) {
+    QStringList calls;
+    while (calls.join(',').size() < 1017) {
+        calls << QStringLiteral("K%1A").arg(calls.size(), 4, 10, QLatin1Char('0'));
+    }
+    calls.removeLast();
+    const QString list = calls.join(',');
+    Start("[callsigns]\r\nHISCALLLIST=" + list.toLatin1() + "\r\n");
+    ASSERT_EQ(form->settings.HISCALLLIST, list);
+    ASSERT_LE(list.size() + 7, 1023);
+    auto call = [&](const char* typed) {
+        Connect([&](TCallPanel& p) {
+            p.CallBox->lineEdit()->clear();
+            QTest::keyClicks(p.CallBox->lineEdit(), QLatin1String(typed));
+            p.butCall->click();
+        });
+        return Wire();
+    };
+    // One more call fits exactly ...
+    EXPECT_NE(call("ZZ9ZZ").find(TextParameter("ZZ9ZZ")), std::string::npos);
+    EXPECT_EQ(form->settings.HISCALLLIST, list + ",ZZ9ZZ");
+    EXPECT_TRUE(dialogs.boxes.empty());
+    // ... the next does not.
+    EXPECT_NE(call("W9WWW").find(TextParameter("W9WWW")), std::string::npos);
+    EXPECT_EQ(form->settings.HISCALLLIST, list + ",ZZ9ZZ");
+    ASSERT_EQ(dialogs.boxes.size(), 1U);
+    EXPECT_EQ(dialogs.boxes[0].text,
+              QStringLiteral("The call list is full: W9WWW is called but not stored.\n\n"
+                             "Delete calls from the list on the configuration pages to make "
+                             "room."));
+    form->SaveConfiguration();
+    EXPECT_TRUE(ReadAll(IniPath()).contains(("," + QString("ZZ9ZZ") + "\r\n").toLatin1()));
+}
+
 TEST_F(Links, TheLastCalledEntryIsOfferedAgainUntilTheNextModeSetUp) {
     Start("[callsigns]\r\nHISCALLLIST=AAA,BBB,CCC\r\n");
     Mode(&TForm1::mnuCodePModeClick);

@@ -246,6 +246,20 @@ TEST(Pump, Psk31KeysBeforeTextAndUnkeysWhenAllIsSent) {
     EXPECT_EQ(s.Run(3), "");
 }
 
+// PTT delays edited by hand to extremes (whose ten-millisecond units overflow) wait nothing
+// rather than nearly a month.
+TEST(Pump, Psk31PttDelaysOutOfRangeWaitNothing) {
+    PumpStation s;
+    s.settings.PSK31_PTTON = -214748365;
+    s.settings.PSK31_PTTOFF = -214748365;
+    s.Setup(kModePsk31, kTextEntryChar, false);
+    s.Type("a");
+    EXPECT_EQ(s.Run(1), Bytes("\x80\x8F", 2) + "a");
+    s.edit.clear();
+    EXPECT_EQ(s.Run(1), Bytes("\x80\x05", 2));
+    EXPECT_LT(s.clock.Elapsed(), 1000);
+}
+
 TEST(Pump, Psk31KeysWhileAWordIsStillBeingTyped) {
     PumpStation s;
     s.Setup(kModePsk31, kTextEntryWord, false);

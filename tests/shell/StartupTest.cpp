@@ -14,8 +14,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QSplitter>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTest>
@@ -270,6 +273,41 @@ TEST_F(Station, ReadsTheConfigurationIntoTheWindows) {
     EXPECT_TRUE(ini.contains("\r\nAmpTune=OFF\r\n"));
     EXPECT_TRUE(ini.contains("\r\nMainWidth=800\r\nMainHeight=500\r\n"));
     EXPECT_TRUE(ini.contains("\r\nListen=OFF\r\n"));
+}
+
+// Positions saved on screens that are gone, and numbers edited by hand to their extremes, still
+// open every window with its top-left corner on a screen, where the operator can take it.
+TEST_F(Station, WindowsOpenOnAScreenWhateverThePositionsSaved) {
+    WriteFile(IniPath(), "[system]\r\nComPort=1\r\n"
+                         "[screen]\r\nMainLeft=100000\r\nMainTop=-100000\r\n"
+                         "MainHeight=-2147483648\r\nTransmitHeight=2147483647\r\n"
+                         "AmpTuneLeft=-2147483648\r\nAmpTuneTop=2147483647\r\n"
+                         "FreqTuneLeft=2147483647\r\nFreqTuneTop=-2147483648\r\n"
+                         "MirvolStatLeft=-5000\r\nMirvolStatTop=40\r\n"
+                         "SoundTuneLeft=30000\r\nSoundTuneTop=30000\r\n");
+    TForm1 form(MakeEnvironment());
+    form.LoadConfiguration();
+    auto onAScreen = [](const QWidget* window) {
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            const QRect area = screen->availableGeometry();
+            const QSize grip(std::min(window->width(), 100), std::min(window->height(), 30));
+            if (area.contains(QRect(window->pos(), grip))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const QWidget* window :
+         {static_cast<QWidget*>(&form), static_cast<QWidget*>(form.AmplitudeTuneFrm),
+          static_cast<QWidget*>(form.FrequencyTuneFrm),
+          static_cast<QWidget*>(form.MirvolStatisticsFrm),
+          static_cast<QWidget*>(form.SoundTuneFrm)}) {
+        EXPECT_TRUE(onAScreen(window)) << window->metaObject()->className() << " at "
+                                       << window->pos().x() << "," << window->pos().y();
+    }
+    for (const int size : form.Splitter2->sizes()) {
+        EXPECT_GE(size, 0);
+    }
 }
 
 TEST_F(Station, AFailedSaveIsReportedAndLeavesTheFile) {

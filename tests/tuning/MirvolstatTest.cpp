@@ -118,7 +118,7 @@ protected:
         ModulationUpdate(form, state, modulation, linked);
         if (state.saving) {
             WriteStatisticsLines(state, statistics, modulation, HomeFolder(), mode, linked,
-                                 "MYCALL", "HISCALL", time);
+                                 "MYCALL", "HISCALL", time, dialogs);
         }
     }
     void StartSaving() {
@@ -206,6 +206,7 @@ TEST_F(StatisticsFileTest, CancelEndsSavingButLeavesTheMenuItems) {
     box->Button6->click();
     EXPECT_TRUE(box->isHidden());
     EXPECT_FALSE(state.saving);
+    EXPECT_EQ(panes[6], "") << "the pane no longer claims a file is being saved";
     EXPECT_TRUE(stop.isEnabled());
     EXPECT_FALSE(save.isEnabled());
     ModulationReport({0x20, 0, 0x1C, 0}, QTime(12, 0, 0));
@@ -228,15 +229,32 @@ TEST_F(StatisticsFileTest, AFileThatCannotBeCreatedEndsSavingWithAMessage) {
     ModulationReport({0x20, 0, 0x1C, 0}, QTime(12, 0, 0));
 }
 
-TEST_F(StatisticsFileTest, AFileThatCannotBeOpenedLosesTheReportQuietly) {
+// A statistics file that can no longer be written (its disk full, or taken away) is reported
+// once; the window goes on showing the reports, and a new file is reported afresh.
+TEST_F(StatisticsFileTest, AFileThatCannotBeWrittenIsToldOnce) {
     StartSaving();
     box->StatsOK->click();
     const QString path = HomeFolder() + "03040506.TST";
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QDir(home.path()).mkdir("03040506.TST"));
     ModulationReport({0x20, 0, 0x1C, 0}, QTime(12, 0, 0));
+    ModulationReport({0x20, 0, 0x1C, 0}, QTime(12, 0, 1));
     EXPECT_TRUE(QFileInfo(path).isDir());
-    EXPECT_TRUE(dialogs.boxes.empty());
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text,
+              "Could not write to the statistics file " + path +
+                  ".\n\nThe statistics are still shown; what cannot be written is lost.");
+    EXPECT_EQ(dialogs.boxes[0].caption, "ERROR");
+    EXPECT_EQ(form.MyModBox->text(), "8PSM");
+    EXPECT_TRUE(state.saving);
+
+    QDir(home.path()).rmdir("03040506.TST");
+    StartSaving();
+    box->StatsOK->click();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir(home.path()).mkdir("03040506.TST"));
+    ModulationReport({0x20, 0, 0x1C, 0}, QTime(12, 1, 0));
+    EXPECT_EQ(dialogs.boxes.size(), 2u);
 }
 
 TEST(StatisticsFileName, IsMonthDayHourMinute) {
