@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace tarvis {
 
@@ -63,6 +64,11 @@ public:
                          const QString& filter) override {
         return QFileDialog::getOpenFileName(parent, caption, folder, filter);
     }
+    QStringList OpenFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                              const QString& filter, const QString& selectedFilter) override {
+        QString selected = selectedFilter;
+        return QFileDialog::getOpenFileNames(parent, caption, folder, filter, &selected);
+    }
     QString SaveFileName(QWidget* parent, const QString& caption, const QString& path,
                          const QString& filter) override {
         return QFileDialog::getSaveFileName(parent, caption, path, filter);
@@ -74,6 +80,10 @@ public:
 };
 
 } // namespace
+
+bool Dialogs::PrintersInstalled() {
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
 
 Dialogs& QtDialogs() {
     static QtDialogSet dialogs;

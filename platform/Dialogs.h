@@ -3,6 +3,7 @@
 // dialogs, file choosers and the printer set-up. The program uses the Qt dialogs; tests
 // give scripted answers and read back exactly what was asked.
 #include <QString>
+#include <QStringList>
 
 class QDialog;
 class QPrinter;
@@ -28,10 +29,21 @@ public:
     // Empty result: the operator cancelled.
     virtual QString OpenFileName(QWidget* parent, const QString& caption, const QString& folder,
                                  const QString& filter) = 0;
+    // A chooser of one or more existing files, `selectedFilter` (one entry of `filter`)
+    // chosen at the start. Empty: the operator cancelled.
+    virtual QStringList OpenFileNames(QWidget* parent, const QString& caption,
+                                      const QString& folder, const QString& filter,
+                                      const QString& selectedFilter) {
+        static_cast<void>(selectedFilter);
+        const QString one = OpenFileName(parent, caption, folder, filter);
+        return one.isEmpty() ? QStringList() : QStringList{one};
+    }
     virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& path,
                                  const QString& filter) = 0;
     // True when the operator confirmed the printer dialog.
     virtual bool PrintSetup(QWidget* parent, QPrinter& printer) = 0;
+    // Whether the system lists any printer.
+    virtual bool PrintersInstalled();
 };
 
 // The real Qt dialogs.

@@ -4,13 +4,14 @@
 #   scripts/fuzz.sh TARGET [SECONDS]    SECONDS defaults to 60
 # Targets: implode (the codec's decoder), config (the configuration file reader), help (the
 # hot-key help file in the help window), receive (the modem's bytes through the receive framing
-# and the status decoder).
+# and the status decoder), transfer (the other station's bytes through a station's binary
+# transfer protocol).
 # The corpus grows in build-fuzz/corpus-TARGET; a few seeds start it. A finding is written to
 # build-fuzz/ as crash-* (or leak-*, timeout-*), and the run fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { echo "usage: scripts/fuzz.sh implode|config|help|receive [SECONDS]" >&2; exit 2; }
+usage() { echo "usage: scripts/fuzz.sh implode|config|help|receive|transfer [SECONDS]" >&2; exit 2; }
 target="${1:-}"
 seconds="${2:-60}"
 case "$seconds" in ''|*[!0-9]*) usage ;; esac
@@ -34,6 +35,14 @@ case "$target" in
         # The first byte picks the framing: even plain, odd escape mode.
         seed plain '\x00\x80\x20\x81\x80Hello\x80\x70N0CALL\x00'
         seed escape '\x01\x80\x91\xb1\x11ab\x13\x80\x20'
+        ;;
+    transfer)
+        binary=binary_transfer_fuzz maxlen=2048
+        # The first byte picks the role: even receives, odd sends.
+        seed header '\x00\x01\x80name.txt\x08\x35\x08\x35\x08NONE\x02ABCDE\x01\x93'
+        seed packed '\x00\x01\x80a.b\x0812\x089\x08PKLIB\x02\x00\x04\x82\x24\x25\x8f\x80\x7f\x01\x90\x01\x93'
+        seed accept '\x01\x01\x81\x00\x02\xff\x31abc\xff\x30\x01\x94'
+        seed resume '\x01\x01\x81300\x02\x01\x95'
         ;;
     help)
         binary=help_text_fuzz maxlen=4096

@@ -41,4 +41,5 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 ./scripts/fuzz.sh config 5
 ./scripts/fuzz.sh help 5
 ./scripts/fuzz.sh receive 5
+./scripts/fuzz.sh transfer 5
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

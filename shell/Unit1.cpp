@@ -20,6 +20,8 @@
 #include "shell/Splash.h"
 #include "shell/StatusClock.h"
 #include "shell/StatusPane.h"
+#include "shell/TransferBinding.h"
+#include "transfer/FaxTransferPanel.h"
 #include "tuning/About.h"
 #include "tuning/Soundcardtune.h"
 #include "tuning/SoundCardEngine.h"
@@ -33,6 +35,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QFile>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -115,6 +119,8 @@ TForm1::TForm1(Environment environment)
         TuneView});
 
     CreateTerminal();
+    CreateFileTransfer();
+    CreateFileServices();
     CreatePortWatch();
     link_.CreateDisplayThread(*this);
 
@@ -182,6 +188,7 @@ void TForm1::CreatePanels() {
     CWIDBox = panel("CWIDBox", "CW ID", {140, 60});
     WideShiftPanel = panel("WideShiftPanel", "", {200, 60});
     pnlFWDownload = new TFirmwarePanel(this);
+    FAXTransferPanel = new TFAXTransferPanel(this);
 
     // No action of their own: they take Alt+V, Alt+Q and Alt+U from the menus, so those keys
     // raise no menu and no beep; the hot keys act on them.
@@ -199,10 +206,13 @@ void TForm1::CreatePanels() {
 void TForm1::TimeDisplayTimerTimer() {
     SetStatusPane(8, ClockText(env_.clock->UtcNow()));
     env_.pump->ProcessPendingEvents();
+    // The transfer panel follows the bytes received or sent.
+    transfer_->Refresh();
     SetStatusPane(
         5, LineCountText(LineCount(*reRXData->document()), LineCount(*reTXData->document())));
     env_.clock->Sleep(1);
     env_.pump->ProcessPendingEvents();
+    TextProgressUpdate();
 }
 
 void TForm1::CommandTimerTimer() {
@@ -752,11 +762,11 @@ void TForm1::ShowCharacter(std::uint8_t character) {
 }
 
 void TForm1::BinaryControl(std::uint8_t) {
-    // SOH starts a control sequence of the binary file transfer between two stations.
+    transfer_->Control();
 }
 
-void TForm1::WriteReceivedByte(std::uint8_t) {
-    // Bytes of a binary file go to its receive file once a transfer has opened one.
+void TForm1::WriteReceivedByte(std::uint8_t byte) {
+    transfer_->WriteReceivedByte(byte);
 }
 
 } // namespace tarvis

@@ -29,7 +29,9 @@
 class QAction;
 class QPushButton;
 class QLabel;
+class QFile;
 class QMenu;
+class QPrinter;
 class QSplitter;
 class QTextEdit;
 class QTimer;
@@ -48,6 +50,12 @@ class THelpForm;
 class TSplashFrm;
 class TFrequencyTuneFrm;
 class TFirmwarePanel;
+class TFileXferPanel;
+class TdlgTextFileProgress;
+class TFAXTransferPanel;
+class FaxTransfer;
+class BinaryTransfer;
+class MainTransferLink;
 class TMirvolStatisticsFrm;
 class TSoundTuneFrm;
 class TToneTestBox;
@@ -237,6 +245,34 @@ public:
     QAction* mnuFilesSendBinaryFile = nullptr;
     QAction* mnuFilesSendtextfile = nullptr;
     QAction* mnuFilesExit = nullptr;
+
+    // --- binary files between two stations ---
+    TFileXferPanel* FileXferPanel = nullptr;
+    // "Send &binary file...": the files chosen in its dialog go one after the other.
+    void mnuFilesSendBinaryFileClick();
+    // The panel's button: aborts the transfer, or closes the panel once it has ended.
+    void butXferAbortClick();
+    BinaryTransfer& Transfer() { return *transfer_; }
+
+    // --- the modem's fax transfers, followed on their panel ---
+    TFAXTransferPanel* FAXTransferPanel = nullptr;
+    // A second after the fax's last report: MIRVOL standby again.
+    void ClearFAXPanelTimerTimer();
+
+    // --- text files, receive capture and printing ---
+    TdlgTextFileProgress* dlgTextFileProgress = nullptr;
+    QAction* mnuFilesSaveRX = nullptr;
+    QAction* mnuFilesPrintCont = nullptr;
+    QAction* PrintSetup1 = nullptr;
+    // "&Send text file...": the first file chosen goes as if it were typed.
+    void mnuFilesSendtextfileClick();
+    // "S&ave RX to disk...": what the receive pane shows goes to the file chosen as well.
+    void mnuFilesSaveRXClick();
+    // "S&top disk save/send": ends text sending, capture, statistics saving and a binary
+    // transfer.
+    void mnuFilesStopSaveSendClick();
+    void mnuFilesPrintContClick();
+    void PrintSetup1Click();
     QAction* mnuFilesLoadFirmware = nullptr;
     // Loads firmware into the modem; the program ends once an image has gone.
     void mnuFilesLoadFirmwareClick();
@@ -357,6 +393,18 @@ private:
     void InsertHotKeyText(const QString& text);
     void ShowTransient(FloatingPanel& panel, const QString& caption);
     void ToggleTxEnableKey();
+    // The binary transfer and its panel, bound to the link, the pump and the dispatch thread.
+    void CreateFileTransfer();
+    // The text file sender, capture, the stop command and printing, with their menu items.
+    void CreateFileServices();
+    // The display timer's step for the text file's progress window.
+    void TextProgressUpdate();
+    void CloseTextFile();
+    void StopCapture();
+    // "Send &binary file..." is offered on a MIRVOL link only.
+    void EnableBinarySendByMode();
+    // False (after telling the operator) when the system has no printer.
+    bool PrintersThere();
     void CreateEditAndViewItems();
     void CreateConfigDialogs();
     // A Here-Is message file's text for the configuration pages, and the text written back;
@@ -389,6 +437,16 @@ private:
     // Its own top-level window, with its own task-bar button.
     std::unique_ptr<THelpForm> help_;
     ModemLink link_;
+    // After the link, so that it ends (closing its files) while the link's flags still exist.
+    std::unique_ptr<MainTransferLink> transferLink_;
+    std::unique_ptr<BinaryTransfer> transfer_;
+    std::unique_ptr<FaxTransfer> fax_;
+    std::unique_ptr<QFile> textFile_;
+    std::unique_ptr<QFile> captureFile_;
+    // The progress window follows the text file being sent.
+    bool textProgress_ = false;
+    // The printer and its settings, kept from one print to the next.
+    std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<ModeWindow> modes_;
     // While a firmware download runs.
     FirmwareLoader* loader_ = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "shell/Panels.h"
 #include "shell/Unit1.h"
+#include "transfer/FaxTransferPanel.h"
 
 #include <QAction>
 #include <QTimer>
@@ -25,6 +26,9 @@ LinkWindow TForm1::LinkContext() {
     LinkWindow l{*modes_, *pump_, *env_.dialogs, CallPanel};
     l.DisconnectPanel = DisconnectPanel;
     l.PanicPanel = PanicPanel;
+    l.FAXTransferPanel = FAXTransferPanel;
+    l.FAXTransferLabel = FAXTransferPanel->FAXTransferLabel;
+    l.FAXStatusLabel = FAXTransferPanel->FAXStatusLabel;
     l.OverBox = OverBox;
     l.WaitTimer = WaitTimer;
     l.MonitorTimer = MonitorTimer;

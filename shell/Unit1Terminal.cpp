@@ -9,6 +9,8 @@
 #include "shell/Unit1.h"
 #include "terminal/PumpOnTyping.h"
 #include "platform/WindowMessage.h"
+#include "transfer/BinaryTransfer.h"
+#include "transfer/FaxTransferPanel.h"
 #include "tuning/Amptune.h"
 #include "tuning/Freqtune.h"
 #include "tuning/ToolWindows.h"
@@ -45,6 +47,9 @@ void TForm1::CreateTerminal() {
     ReceiveDisplayContext receive{*reRXData,   *reTXData, link_.Flags(), settings,
                                   *env_.sound, capture,   setPane};
     receive.echoed = [this](std::uint8_t c) { pump_->InFlight().Echo(c); };
+    // The echoes of a binary file being sent are counted, not shown.
+    receive.sendingBinary = &pump_->binary.sendingData;
+    receive.faxPanel = FAXTransferPanel;
     receive.tellOperator = [this](const QString& text) {
         // Told once the character has been shown, outside the display's own work.
         QTimer::singleShot(0, this, [this, text] {
@@ -63,6 +68,7 @@ void TForm1::CreateTerminal() {
     context.mnuSpecialTest = mnuSpecialTest;
     context.mainWindow = this;
     context.HardwareResetPanel = HardwareResetPanel;
+    context.FAXTransferPanel = FAXTransferPanel;
     context.DisconnectPanel = DisconnectPanel;
     context.CommandTimer = CommandTimer;
     context.ResetTimer = ResetTimer;
@@ -70,6 +76,16 @@ void TForm1::CreateTerminal() {
     context.MonitorTimer = MonitorTimer;
     context.CQTimer = CQTimer;
     context.resetBytesInFlight = [this] { pump_->InFlight().Reset(); };
+    context.stopTextFileSending = [this] {
+        if (TextSending) {
+            mnuFilesStopSaveSendClick();
+        }
+    };
+    context.closeOpenFiles = [this] {
+        if (transfer_) {
+            transfer_->LinkLost();
+        }
+    };
     context.amplitudeUpdate = [this] {
         AmplitudeUpdate(*AmplitudeTuneFrm, records.amplitude, previousLevels);
     };
@@ -103,11 +119,6 @@ void TForm1::CreateTerminal() {
                              {mnuFilesSaveStatistics, mnuFilesStopSaveSend, reTXData, setPane});
     connect(mnuFilesSaveStatistics, &QAction::triggered, this,
             [this] { StatsBox->mnuFilesSaveStatisticsClick(env_.clock->UtcNow().toLocalTime()); });
-    connect(mnuFilesStopSaveSend, &QAction::triggered, this, [this] {
-        StopStatisticsSaving(statistics);
-        mnuFilesStopSaveSend->setEnabled(false);
-        SetStatusPane(6, QString());
-    });
 
     // Views: the echo switch and the tool windows.
     connect(mnuViewEchoData, &QAction::triggered, this,

@@ -78,6 +78,21 @@ constexpr std::uint8_t kLinkState = 0x7A;
 constexpr std::uint8_t kIss = 0x0E, kIrs = 0x0F, kTx = 0x06, kRx = 0x07;
 constexpr std::uint8_t kBackToStandby = 0x0C;
 
+// A fax stage report: SOH, form feed, the code and its payload, as text for the host.
+Bytes faxReport(std::uint8_t code, const Bytes& payload = {}) {
+    Bytes r;
+    r.reserve(3 + payload.size());
+    r.push_back(0x01);
+    r.push_back(0x0C);
+    r.push_back(code);
+    for (const std::uint8_t b : payload)
+        r.push_back(b);
+    return r;
+}
+constexpr std::int64_t kFaxStageMs = 300;
+constexpr std::int64_t kFaxProgressMs = 250;
+constexpr int kFaxProgressSteps = 8;
+
 } // namespace
 
 Channel::Channel(LogSink& log, Clock clock, ChannelTiming timing)
@@ -238,6 +253,14 @@ void Channel::text(Modem& modem, const Bytes& text) {
 
 void Channel::panic(Modem& modem) {
     Radio& r = radios_[indexOf(modem)];
+    if (!r.faxReports.empty()) {
+        // The fax is broken off: it fails and ends.
+        const std::int64_t now = clock_();
+        r.faxReports.clear();
+        r.faxReports.emplace_back(now + kFaxStageMs, faxReport(0x95));
+        r.faxReports.emplace_back(now + 2 * kFaxStageMs, faxReport(0x99));
+        log_.line("panic: the fax is broken off");
+    }
     log_.line("panic: dropped " + std::to_string(r.queue.size()) +
               " characters waiting for the air");
     r.queue.clear();
@@ -536,8 +559,56 @@ void Channel::report(Link& link) {
     }
 }
 
+bool Channel::playFax(std::size_t index, bool sending, bool fail, std::uint32_t size,
+                      std::string& error) {
+    Radio& r = radios_[index];
+    if (!r.faxReports.empty()) {
+        error = name(index) + " is already carrying a fax";
+        return false;
+    }
+    Bytes station = Bytes{'F', 'A', 'X'};
+    if (r.link && r.link->called) {
+        const std::size_t other = r.link->caller == index ? *r.link->called : r.link->caller;
+        station = callOf(other, r.link->kind);
+    }
+    std::int64_t at = clock_();
+    r.faxReports.emplace_back(at, faxReport(0x90));
+    at += kFaxStageMs;
+    Bytes named = station;
+    named.push_back(0x02);
+    r.faxReports.emplace_back(at, faxReport(sending ? 0x91 : 0x92, named));
+    for (int step = 1; step <= kFaxProgressSteps; ++step) {
+        const auto done = static_cast<std::uint32_t>(static_cast<std::uint64_t>(size) *
+                                                     static_cast<unsigned>(step) /
+                                                     kFaxProgressSteps);
+        Bytes record;
+        for (const std::uint32_t v : {done, size}) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+                record.push_back(static_cast<std::uint8_t>(v >> shift));
+            if (v == done && record.size() == 4)
+                record.push_back(0x08);
+        }
+        record.push_back(0x02);
+        at += kFaxProgressMs;
+        r.faxReports.emplace_back(at, faxReport(0x93, record));
+    }
+    at += kFaxStageMs;
+    r.faxReports.emplace_back(at, faxReport(fail ? 0x95 : 0x94));
+    at += kFaxStageMs;
+    r.faxReports.emplace_back(at, faxReport(0x99));
+    log_.line(name(index) + ": fax " + (sending ? "sent to " : "received from ") +
+              quoted(station) + ", " + std::to_string(size) + " bytes" +
+              (fail ? ", failing" : ""));
+    return true;
+}
+
 void Channel::advance() {
     const std::int64_t now = clock_();
+    for (Radio& r : radios_)
+        while (!r.faxReports.empty() && r.faxReports.front().first <= now) {
+            r.modem->sendText(r.faxReports.front().second);
+            r.faxReports.pop_front();
+        }
     for (auto it = links_.begin(); it != links_.end();) {
         Link& link = *it++;
         if (!link.up && link.due <= now)
@@ -593,6 +664,8 @@ std::optional<std::int64_t> Channel::nextDue() const {
             (r.link && r.link->up && r.link->sender == i) || r.broadcasting || (r.keyed && !r.link);
         if (sends && !r.queue.empty())
             consider(r.nextCharAt);
+        if (!r.faxReports.empty())
+            consider(r.faxReports.front().first);
         if (r.endRequested && r.queue.empty())
             consider(0);
         // MIRVOL turns round as soon as the sending side has nothing left.

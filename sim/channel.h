@@ -58,6 +58,12 @@ public:
     bool setQuality(std::size_t index, int quality, std::string& error);
     // Control: characters a second for one mode (or all, with nothing).
     void setRate(std::optional<AirMode> mode, double cps);
+    // Control: station `index`'s modem carries a fax of `size` bytes (sending it, or receiving
+    // it) and reports its stages to the host: 01 0C 90, then 91 or 92 with the other station,
+    // progress records 93, 94 (or 95 when `fail`), and 99 to end. A panic breaks it off
+    // with 95.
+    bool playFax(std::size_t index, bool sending, bool fail, std::uint32_t size,
+                 std::string& error);
     // One line describing station `index`'s air state: link=..., peer=..., sending=..., ...
     std::string airLine(std::size_t index) const;
 
@@ -82,6 +88,8 @@ private:
         std::int64_t cqUntil = 0;
         std::optional<std::size_t> heardCqFrom;
         std::uint8_t last = 0; // the last character sent, for the "+?" changeover
+        // The fax stage reports still to come, each when it falls due.
+        std::deque<std::pair<std::int64_t, Bytes>> faxReports;
     };
 
     struct Link {

@@ -64,6 +64,7 @@ std::string_view controlHelp() {
     return "ok commands: [station N] send HEX... | status CODE [PAYLOAD...] | text STRING | "
            "silent on|off | escape on|off | xon | xoff | state | settings | air | lose | "
            "quality 0..100 | air-rate MODE|all CPS | unplug | plug | "
+           "fax send|receive [fail] [SIZE] | "
            "download [success|fail|erase-fail|no-verdict] | image PATH | help | quit";
 }
 
@@ -232,6 +233,20 @@ ControlReply runControl(Channel& channel, std::size_t defaultStation, std::strin
                          "characters a second from 1");
         channel.setRate(mode, static_cast<double>(*cps));
         return {"ok air-rate " + std::string(w[1]) + " " + std::to_string(*cps), false};
+    }
+    if (cmd == "fax") {
+        const bool fail = w.size() > 2 && w[2] == "fail";
+        const std::size_t sizeAt = fail ? 3 : 2;
+        const auto size = w.size() > sizeAt ? parseNumber(w[sizeAt]) : std::optional<long>(8192);
+        if (w.size() < 2 || (w[1] != "send" && w[1] != "receive") || w.size() > sizeAt + 1 ||
+            !size || *size < 2 || *size > 0xFFFFFFFFL)
+            return error("fax needs send or receive, then fail and a size from 2 bytes as wanted");
+        if (!channel.playFax(station, w[1] == "send", fail, static_cast<std::uint32_t>(*size),
+                             why))
+            return error(why);
+        return {"ok fax " + std::string(w[1]) + " " + std::to_string(*size) +
+                    (fail ? " fail" : ""),
+                false};
     }
     return runControl(channel.modem(station), line);
 }

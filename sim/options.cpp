@@ -126,6 +126,13 @@ input and --control address station 1, a station's own socket that station;
                             link, the modem starting afresh as one switched on
   quality 0..100            the quality of the station's link (both ends' reports)
   air-rate MODE|all CPS     change the air rate of a mode
+  fax send|receive [fail] [SIZE]
+                            the station's modem carries a fax of SIZE bytes (default
+                            8192) and reports its stages to the host as 01 0C CODE:
+                            90 start, 91 or 92 with the other station's call (FAX
+                            without a link), eight progress records 93, 94 success (95
+                            with fail), 99 the end; a panic (81 06) breaks it off
+                            with 95 and 99
   help                      list the commands
   quit                      end the simulator
 

@@ -201,23 +201,28 @@ std::optional<std::uint8_t> BinaryTransfer::ReadText(int timeoutMs) {
     }
 }
 
-bool BinaryTransfer::ReadField(std::uint8_t end, std::size_t width, std::string& field,
-                               bool& tooLong) {
-    field.clear();
-    for (;;) {
-        const std::optional<std::uint8_t> c = ReadText(kFieldTimeoutMs);
-        if (!c) {
-            return false;
-        }
-        if (*c == end) {
-            return true;
-        }
-        if (field.size() < width) {
-            field.push_back(static_cast<char>(*c));
-        } else {
-            tooLong = true;
+bool BinaryTransfer::ReadFields(std::initializer_list<FieldShape> shapes, std::string* fields,
+                                bool& tooLong) {
+    tooLong = false;
+    for (const FieldShape& shape : shapes) {
+        std::string& field = *fields++;
+        field.clear();
+        for (;;) {
+            const std::optional<std::uint8_t> c = ReadText(kFieldTimeoutMs);
+            if (!c) {
+                return false;
+            }
+            if (*c == shape.end) {
+                break;
+            }
+            if (field.size() < shape.width) {
+                field.push_back(static_cast<char>(*c));
+            } else {
+                tooLong = true;
+            }
         }
     }
+    return true;
 }
 
 void BinaryTransfer::SendSequence(std::uint8_t code, const TransferBytes& body) {
@@ -386,7 +391,7 @@ void BinaryTransfer::OnAccept() {
     station_.SetDispatchPaused(true);
     std::string field;
     bool tooLong = false;
-    const bool read = ReadField(kSequenceEnd, kOffsetField, field, tooLong);
+    const bool read = ReadFields({{kSequenceEnd, kOffsetField}}, &field, tooLong);
     std::optional<std::int64_t> offset;
     if (read && !tooLong) {
         offset = (field.empty() || field == std::string(1, '\0')) ? std::optional<std::int64_t>(0)
@@ -450,8 +455,7 @@ TransferBytes BinaryTransfer::DataStep() {
     return out;
 }
 
-void BinaryTransfer::OnRefuse() {
-    station_.SetDispatchPaused(false);
+void BinaryTransfer::EndHere() {
     flags_.receiving = false;
     flags_.sendingData = false;
     flags_.awaitingReply = false;
@@ -460,8 +464,15 @@ void BinaryTransfer::OnRefuse() {
     filesRemaining_ = 0;
     panel_.visible = false;
     Changed();
-    RemoveOwnTemporary();
     CloseFiles();
+    // Only ever the compressed copy this station made; a receiver's partial file stays for a
+    // later transfer to resume.
+    RemoveOwnTemporary();
+}
+
+void BinaryTransfer::OnRefuse() {
+    station_.SetDispatchPaused(false);
+    EndHere();
     op_.Message("File already exists at receiving station", "Transfer Failure", false);
 }
 
@@ -519,17 +530,15 @@ void BinaryTransfer::RemoveOwnTemporary() {
 void BinaryTransfer::OnHeader() {
     station_.SetDispatchPaused(true);
     std::string fields[4];
-    const std::pair<std::uint8_t, std::size_t> shape[4] = {{kFieldEnd, kNameField},
-                                                           {kFieldEnd, kNumberField},
-                                                           {kFieldEnd, kNumberField},
-                                                           {kSequenceEnd, kNumberField}};
     bool tooLong = false;
-    for (int i = 0; i < 4; ++i) {
-        if (!ReadField(shape[i].first, shape[i].second, fields[i], tooLong)) {
-            // The peer stopped in the middle of its header.
-            ReceiveAnswerFailure({});
-            return;
-        }
+    if (!ReadFields({{kFieldEnd, kNameField},
+                     {kFieldEnd, kNumberField},
+                     {kFieldEnd, kNumberField},
+                     {kSequenceEnd, kNumberField}},
+                    fields, tooLong)) {
+        // The peer stopped in the middle of its header.
+        ReceiveAnswerFailure({});
+        return;
     }
     const std::optional<std::int64_t> fileSize = ParseDecimalField(fields[1]);
     const std::optional<std::int64_t> transferSize = ParseDecimalField(fields[2]);
@@ -567,7 +576,10 @@ void BinaryTransfer::OnHeader() {
         ReceiveAnswerFailure("Cannot write " + partial + ": " + ErrorText(errno));
         return;
     }
-    out_ = file;
+    {
+        std::lock_guard lock(outMutex_);
+        out_ = file;
+    }
     SendSequence(kXferAccept, (fresh ? std::string(1, '\0') : std::to_string(held)) +
                                   static_cast<char>(kSequenceEnd));
     receivedName_ = name;
@@ -607,6 +619,7 @@ void BinaryTransfer::ReceiveAnswerFailure(const std::string& why) {
 }
 
 void BinaryTransfer::WriteReceivedByte(std::uint8_t b) {
+    std::lock_guard lock(outMutex_);
     if (out_ == nullptr || writeFailed_) {
         return;
     }
@@ -625,9 +638,12 @@ void BinaryTransfer::WriteReceivedByte(std::uint8_t b) {
 
 void BinaryTransfer::OnDataControl(std::uint8_t b) {
     WriteReceivedByte(b);
-    if (out_ != nullptr && std::fflush(out_) != 0 && !writeFailed_) {
-        writeErrno_ = errno;
-        writeFailed_ = true;
+    {
+        std::lock_guard lock(outMutex_);
+        if (out_ != nullptr && std::fflush(out_) != 0 && !writeFailed_) {
+            writeErrno_ = errno;
+            writeFailed_ = true;
+        }
     }
     if (writeFailed_) {
         FailReceiveNow("Cannot write " + partialPath_ + ": " + ErrorText(writeErrno_));
@@ -639,9 +655,12 @@ void BinaryTransfer::OnDataControl(std::uint8_t b) {
 
 void BinaryTransfer::FailReceiveNow(const std::string& why) {
     flags_.receiving = false;
-    if (out_ != nullptr) {
-        std::fclose(out_);
-        out_ = nullptr;
+    {
+        std::lock_guard lock(outMutex_);
+        if (out_ != nullptr) {
+            std::fclose(out_);
+            out_ = nullptr;
+        }
     }
     // A partial file that could not be written whole would be taken for a start to resume.
     ::unlink(partialPath_.c_str());
@@ -656,14 +675,15 @@ void BinaryTransfer::OnEnd() {
     flags_.receiving = false;
     flags_.sendingData = false;
     sending_ = false;
-    bool closed = true;
-    if (out_ != nullptr) {
-        closed = std::fclose(out_) == 0;
-        if (!closed && !writeFailed_) {
-            writeErrno_ = errno;
-            writeFailed_ = true;
+    {
+        std::lock_guard lock(outMutex_);
+        if (out_ != nullptr) {
+            if (std::fclose(out_) != 0 && !writeFailed_) {
+                writeErrno_ = errno;
+                writeFailed_ = true;
+            }
+            out_ = nullptr;
         }
-        out_ = nullptr;
     }
     std::string why;
     if (writeFailed_) {
@@ -769,16 +789,7 @@ void BinaryTransfer::FinishReceive(bool ok, const std::string& savedAt, const st
 }
 
 void BinaryTransfer::OnPeerAbort() {
-    flags_.receiving = false;
-    flags_.sendingData = false;
-    flags_.awaitingReply = false;
-    sending_ = false;
-    reportDue_ = false;
-    filesRemaining_ = 0;
-    panel_.visible = false;
-    Changed();
-    CloseFiles();
-    RemoveOwnTemporary();
+    EndHere();
     station_.SetDispatchPaused(false);
 }
 
@@ -786,16 +797,8 @@ void BinaryTransfer::AbortClick() {
     if (flags_.receiving || flags_.sendingData || flags_.awaitingReply) {
         flags_.receiving = false;
         flags_.sendingData = false;
-        flags_.awaitingReply = false;
-        sending_ = false;
-        reportDue_ = false;
-        filesRemaining_ = 0;
         SendSequence(kXferAbort);
-        panel_.visible = false;
-        Changed();
-        CloseFiles();
-        // The receiver's partial file stays for a later transfer to resume.
-        RemoveOwnTemporary();
+        EndHere();
     } else {
         panel_.visible = false;
         Changed();
@@ -810,12 +813,29 @@ void BinaryTransfer::CloseFiles() {
         std::fclose(in_);
         in_ = nullptr;
     }
+    flags_.receiving = false;
+    flags_.sendingData = false;
+    std::lock_guard lock(outMutex_);
     if (out_ != nullptr) {
         std::fclose(out_);
         out_ = nullptr;
     }
-    flags_.receiving = false;
-    flags_.sendingData = false;
+}
+
+void BinaryTransfer::LinkLost() {
+    if (!Active()) {
+        return;
+    }
+    const bool shown = panel_.visible;
+    EndHere();
+    station_.SetDispatchPaused(false);
+    if (shown) {
+        // The operator sees how it ended until the panel is closed.
+        panel_.visible = true;
+        panel_.completeFail = "Failed!";
+        panel_.button = "O&K";
+        Changed();
+    }
 }
 
 // ---------------------------------------------------------------- panel

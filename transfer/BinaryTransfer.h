@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -144,6 +146,9 @@ public:
     // An SOH item was dispatched: reads the code and acts. `faxCode` handles 01 0C.
     void Control();
     void SetFaxHandler(std::function<void()> handler) { fax_ = std::move(handler); }
+    // Reads the next text item of a control sequence from the ring, handing status items to
+    // the in-line decoder and echoes to the display on the way; none on time-out.
+    std::optional<std::uint8_t> ReadText(int timeoutMs);
     // The panel's button.
     void AbortClick();
     // The display timer.
@@ -151,6 +156,9 @@ public:
     // Closes whatever file the transfer holds open and ends it on this side without a word to
     // the peer (the link has gone, the operator stopped everything).
     void CloseFiles();
+    // The link has gone: whatever transfer runs ends here without a word to the peer, and a
+    // panel on screen says it failed.
+    void LinkLost();
 
     // --- receiver ---
     // A data byte, on the dispatch thread.
@@ -167,10 +175,13 @@ public:
     bool SendingData() const { return flags_.sendingData; }
 
 private:
-    // Reads one text item of a control sequence; none on time-out.
-    std::optional<std::uint8_t> ReadText(int timeoutMs);
-    // Reads a field up to `end`; false on time-out or when it runs past `width`.
-    bool ReadField(std::uint8_t end, std::size_t width, std::string& field, bool& tooLong);
+    // Reads the fields of a control sequence, each up to its terminator, into `fields`; false
+    // on time-out. A field that runs past its width sets `tooLong` and is read to its end.
+    struct FieldShape {
+        std::uint8_t end;
+        std::size_t width;
+    };
+    bool ReadFields(std::initializer_list<FieldShape> shapes, std::string* fields, bool& tooLong);
     void SendSequence(std::uint8_t code, const TransferBytes& body = {});
 
     bool PrepareNext();
@@ -178,6 +189,9 @@ private:
     void OnAccept();
     void OnRefuse();
     void OnReport(bool complete);
+    // Ends the transfer on this side: flags cleared, panel hidden, files closed, this
+    // station's own compressed copy removed.
+    void EndHere();
     void EndSend();
     void AppendLog(bool complete);
 
@@ -220,7 +234,9 @@ private:
     std::FILE* in_ = nullptr;
     std::int64_t sentCount_ = 0;
     std::int64_t sentDisplayCount_ = 0;
-    // Receiver.
+    // Receiver. The dispatch thread writes plain data bytes into the file while the
+    // user-interface thread may close it.
+    std::mutex outMutex_;
     std::FILE* out_ = nullptr;
     std::string receivedName_; // the safe plain name
     std::string partialPath_;  // In/<stem>.__$

@@ -35,12 +35,19 @@ struct StationHome {
         env.dialogs = &dialogs;
         env.sound = &sound;
         env.engine = soundCard != nullptr ? soundCard : &engine;
-        env.makePort = [] { return std::make_unique<PosixSerialPort>(); };
+        env.makePort = [this]() -> std::unique_ptr<SerialPort> {
+            if (makePort) {
+                return makePort();
+            }
+            return std::make_unique<PosixSerialPort>();
+        };
         env.endProcess = [](int) {};
         env.workingDirectory = home.path();
         return env;
     }
     QTemporaryDir home;
+    // The station's port, when a test wants another than the machine's serial port.
+    std::function<std::unique_ptr<SerialPort>()> makePort;
     ScriptedDialogs dialogs;
     RecordingSound sound;
     FakeSoundCardEngine engine;

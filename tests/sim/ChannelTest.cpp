@@ -440,3 +440,52 @@ TEST_F(Air, ControlAddressesStations) {
 }
 
 } // namespace
+
+TEST_F(Air, MirvolCarriesEveryByteValueAsItIs) {
+    linkMirvol();
+    Bytes all;
+    for (int b = 0; b < 256; ++b) {
+        // The host's literal escape for 80 and 81.
+        if (b == 0x80 || b == 0x81)
+            all.push_back(0x81);
+        all.push_back(static_cast<std::uint8_t>(b));
+    }
+    modems[0]->fromHost(all);
+    run(256 * 20 + 20);
+    Bytes expected;
+    for (int b = 0; b < 256; ++b) {
+        if (b == 0x80 || b == 0x81)
+            expected.push_back(0x81);
+        expected.push_back(static_cast<std::uint8_t>(b));
+    }
+    EXPECT_EQ(out(1), hexBytes(expected));
+}
+
+TEST_F(Air, AFaxPlaysItsStageReportsAndAPanicBreaksItOff) {
+    linkMirvol();
+    EXPECT_EQ(runControl(channel, 0, "fax send 4096").text, "ok fax send 4096");
+    EXPECT_EQ(runControl(channel, 0, "fax send").text.substr(0, 6), "error:");
+    EXPECT_EQ(runControl(channel, 1, "fax print").text.substr(0, 6), "error:");
+    tick(0);
+    EXPECT_EQ(out(0), "01 0C 90");
+    tick(300);
+    EXPECT_EQ(out(0), "01 0C 91 42 32 02"); // the other station's call
+    tick(250);
+    EXPECT_EQ(out(0), "01 0C 93 00 00 02 00 08 00 00 10 00 02");
+    run(7 * 250, 250);
+    const std::string rest = out(0);
+    EXPECT_EQ(rest.substr(rest.size() - 38), "01 0C 93 00 00 10 00 08 00 00 10 00 02");
+    run(300, 300);
+    EXPECT_EQ(out(0), "01 0C 94");
+    run(300, 300);
+    EXPECT_EQ(out(0), "01 0C 99");
+    EXPECT_FALSE(channel.nextDue());
+
+    // B receives one and panics in the middle: it fails and ends.
+    EXPECT_EQ(runControl(channel, 1, "fax receive 100").text, "ok fax receive 100");
+    run(600, 300);
+    EXPECT_EQ(out(1).substr(0, 30), "01 0C 90 01 0C 92 41 31 02 01 ");
+    host(1, "81 06");
+    run(600, 300);
+    EXPECT_EQ(out(1), "01 0C 95 01 0C 99");
+}

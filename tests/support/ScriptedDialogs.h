@@ -24,7 +24,19 @@ public:
     // Runs for each modal dialog; returns the dialog's result. Default: Rejected.
     std::function<int(QDialog&)> onModal;
     std::deque<QString> fileNames;
+    // Answers of the choosers of several files, in order; when none is left the next of
+    // fileNames is chosen alone.
+    std::deque<QStringList> fileSelections;
+    // What each file chooser and Save dialog was opened on: caption, folder or path, filter.
+    struct AskedFile {
+        QString caption;
+        QString path;
+        QString filter;
+    };
+    std::vector<AskedFile> fileDialogs;
     bool printConfirmed = false;
+    // As on a machine without printers, unless a test installs some.
+    bool printersInstalled = false;
 
     std::vector<AskedBox> boxes;
     std::vector<QString> modalDialogs; // window titles of the dialogs shown
@@ -43,13 +55,32 @@ public:
         modalDialogs.push_back(dialog.windowTitle());
         return onModal ? onModal(dialog) : QDialog::Rejected;
     }
-    QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
+    QString OpenFileName(QWidget*, const QString& caption, const QString& folder,
+                         const QString& filter) override {
+        fileDialogs.push_back({caption, folder, filter});
         return NextFileName();
     }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+    QStringList OpenFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                              const QString& filter, const QString& selected) override {
+        if (fileSelections.empty()) {
+            return Dialogs::OpenFileNames(parent, caption, folder, filter, selected);
+        }
+        fileDialogs.push_back({caption, folder, filter});
+        QStringList chosen = fileSelections.front();
+        fileSelections.pop_front();
+        return chosen;
+    }
+    QString SaveFileName(QWidget*, const QString& caption, const QString& path,
+                         const QString& filter) override {
+        fileDialogs.push_back({caption, path, filter});
         return NextFileName();
     }
-    bool PrintSetup(QWidget*, QPrinter&) override { return printConfirmed; }
+    // Sets the printer up as the operator would (to print into a PDF file, say) and answers.
+    std::function<bool(QPrinter&)> onPrintSetup;
+    bool PrintSetup(QWidget*, QPrinter& printer) override {
+        return onPrintSetup ? onPrintSetup(printer) : printConfirmed;
+    }
+    bool PrintersInstalled() override { return printersInstalled; }
 
 private:
     QString NextFileName() {
