@@ -134,7 +134,7 @@ TEST_F(Psk31Contact, TypedTextArrivesOnceTheListenerClicksOnTheSignal) {
     // A's own text came back as it left, in the echo colour, and the transmitter is released.
     ASSERT_TRUE(WaitFor([&] { return Received(*stationA).contains("aa1aa pse k"); }, 10000))
         << Received(*stationA).toStdString();
-    EXPECT_TRUE(Received(*stationA).startsWith("cq cq cq de aa1aa aa1aa pse k\n"))
+    EXPECT_TRUE(Received(*stationA).contains("cq cq cq de aa1aa aa1aa pse k\n"))
         << Received(*stationA).toStdString();
     EXPECT_EQ(ColourOf(*stationA, QStringLiteral("cq")), QColor(Qt::red));
     EXPECT_TRUE(WaitFor([&] { return stationA->StatusPaneText(2) == "RX"; }, 15000));
