@@ -291,7 +291,8 @@ void TForm1::RunHotKey(HotKeyAction action) {
         InsertHotKeyText(DateTimeGroup(env_.clock->UtcNow()));
         break;
     case A::StartCapture:
-        // Receive capture to disk comes with the file operations.
+        // The key opens the chosen path as "Save RX to disk..." does: one capture start.
+        mnuFilesSaveRXClick();
         break;
     case A::StopSaveSend:
         mnuFilesStopSaveSend->trigger();

@@ -283,6 +283,21 @@ TEST_F(HotKeys, WideShiftTwiceInBaudotSwitchesItBackOff) {
     EXPECT_FALSE(form->WideShiftPanel->isVisible());
 }
 
+TEST_F(HotKeys, CaptureKeyStartsSavingWhatArrivesAndStopKeyEndsIt) {
+    const QString path = QDir(home.path()).filePath(QStringLiteral("held"));
+    dialogs.fileNames.push_back(path);
+    Press(kAlt, Qt::Key_E);
+    ASSERT_EQ(dialogs.fileDialogs.size(), 1u);
+    EXPECT_EQ(dialogs.fileDialogs[0].caption, QStringLiteral("Save RX Data"));
+    EXPECT_EQ(form->StatusPaneText(6), QStringLiteral("held.TXT: 0"));
+    EXPECT_TRUE(form->mnuFilesStopSaveSend->isEnabled());
+    Press(kAlt, Qt::Key_J);
+    EXPECT_TRUE(QFile::exists(path + QStringLiteral(".TXT")));
+    // Cancelled: nothing opened, nothing truncated.
+    Press(kAlt, Qt::Key_E);
+    EXPECT_EQ(dialogs.fileDialogs.size(), 2u);
+}
+
 TEST_F(HotKeys, CwIdAndBellToggleBackWithTheirBoxes) {
     Press(kAlt, Qt::Key_I);
     Press(kAlt, Qt::Key_I);
