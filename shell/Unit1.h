@@ -247,6 +247,8 @@ public:
     QAction* mnuFilesExit = nullptr;
 
     // --- binary files between two stations ---
+    // A file is being sent, from its header to the other station's report.
+    bool BinarySending = false;
     TFileXferPanel* FileXferPanel = nullptr;
     // "Send &binary file...": the files chosen in its dialog go one after the other.
     void mnuFilesSendBinaryFileClick();

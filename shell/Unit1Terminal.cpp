@@ -47,8 +47,8 @@ void TForm1::CreateTerminal() {
     ReceiveDisplayContext receive{*reRXData,   *reTXData, link_.Flags(), settings,
                                   *env_.sound, capture,   setPane};
     receive.echoed = [this](std::uint8_t c) { pump_->InFlight().Echo(c); };
-    // The echoes of a binary file being sent are counted, not shown.
-    receive.sendingBinary = &pump_->binary.sendingData;
+    // The echoes of a binary file being sent, its header included, are counted, not shown.
+    receive.sendingBinary = &BinarySending;
     receive.faxPanel = FAXTransferPanel;
     receive.tellOperator = [this](const QString& text) {
         // Told once the character has been shown, outside the display's own work.

@@ -38,7 +38,7 @@ void TForm1::CreateFileTransfer() {
     transfer_ = std::make_unique<BinaryTransfer>(
         *transferLink_, *transferLink_,
         TransferFlags{pump_->binary.awaitingReply, pump_->binary.sendingData,
-                      link_.Flags().receiving},
+                      link_.Flags().receiving, BinarySending},
         LocalPath(folders_.home), LocalPath(folders_.download), LocalPath(QDir::tempPath()));
     pump_->binary.dataStep = [this] { return transfer_->DataStep(); };
     pump_->binary.finished = [this] { return transfer_->DataFinished(); };

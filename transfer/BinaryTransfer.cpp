@@ -177,7 +177,7 @@ BinaryTransfer::~BinaryTransfer() {
 }
 
 bool BinaryTransfer::Active() const {
-    return flags_.receiving || flags_.sendingData || flags_.awaitingReply || sending_ ||
+    return flags_.receiving || flags_.sendingData || flags_.awaitingReply || flags_.sending ||
            reportDue_;
 }
 
@@ -372,14 +372,14 @@ void BinaryTransfer::Announce(bool first) {
                            static_cast<char>(kSequenceEnd);
     if (first) {
         station_.WaitForEmptyQueue();
-        sending_ = true;
+        flags_.sending = true;
         SendSequence(kXferHeader, header);
         return;
     }
     station_.SendCommand(kCmdSetup41);
     station_.SendCommand(kCmdSetup46);
     station_.SendCommand(kCmdSetup49);
-    sending_ = true;
+    flags_.sending = true;
     SendSequence(kXferHeader, header);
     flags_.awaitingReply = true;
     station_.SendCommand(kCmdSetup51);
@@ -403,7 +403,7 @@ void BinaryTransfer::OnAccept() {
         station_.SetDispatchPaused(false);
         SendSequence(kXferAbort);
         reportDue_ = false;
-        sending_ = false;
+        flags_.sending = false;
         flags_.sendingData = false;
         RemoveOwnTemporary();
         panel_.completeFail = "Failed!";
@@ -422,7 +422,7 @@ void BinaryTransfer::OnAccept() {
             sentDisplayCount_ = *offset;
         }
         flags_.sendingData = true;
-        sending_ = true;
+        flags_.sending = true;
         reportDue_ = true;
     } else {
         op_.Message("Cannot read " + sendPath_ + ": " + ErrorText(errno), "ERROR", true);
@@ -459,7 +459,7 @@ void BinaryTransfer::EndHere() {
     flags_.receiving = false;
     flags_.sendingData = false;
     flags_.awaitingReply = false;
-    sending_ = false;
+    flags_.sending = false;
     reportDue_ = false;
     filesRemaining_ = 0;
     panel_.visible = false;
@@ -484,7 +484,7 @@ void BinaryTransfer::OnReport(bool complete) {
     flags_.sendingData = false;
     flags_.awaitingReply = false;
     reportDue_ = false;
-    sending_ = false;
+    flags_.sending = false;
     if (in_ != nullptr) {
         std::fclose(in_);
         in_ = nullptr;
@@ -674,7 +674,7 @@ void BinaryTransfer::OnEnd() {
     panel_.gaugePos = fileSize_;
     flags_.receiving = false;
     flags_.sendingData = false;
-    sending_ = false;
+    flags_.sending = false;
     {
         std::lock_guard lock(outMutex_);
         if (out_ != nullptr) {
@@ -883,7 +883,7 @@ void BinaryTransfer::Refresh() {
         Changed();
         return;
     }
-    if (sending_ && sentDisplayCount_ > 0) {
+    if (flags_.sending && sentDisplayCount_ > 0) {
         ShowCounts(sentDisplayCount_);
         if (sentDisplayCount_ >= transferSize_) {
             panel_.bytes = std::to_string(fileSize_);

@@ -123,6 +123,9 @@ struct TransferFlags {
     bool& awaitingReply;
     bool& sendingData;
     std::atomic<bool>& receiving;
+    // A file is being sent, from its header to the receiver's report: the panel follows the
+    // sent count, and the station's echoes are counted but not shown.
+    bool& sending;
 };
 
 class BinaryTransfer {
@@ -166,7 +169,7 @@ public:
 
     // --- state, for the display and the tests ---
     const TransferPanel& Panel() const { return panel_; }
-    bool Sending() const { return sending_; }
+    bool Sending() const { return flags_.sending; }
     bool Active() const;
     std::int64_t SentCount() const { return sentCount_; }
     std::int64_t ReceivedCount() const { return receivedCount_.load(); }
@@ -222,7 +225,6 @@ private:
     std::vector<std::string> files_;
     std::size_t nextIndex_ = 0;
     int filesRemaining_ = 0;
-    bool sending_ = false;    // the panel follows the sent count
     bool reportDue_ = false;  // a file went; its 01 94 or 01 95 is awaited
     bool endQueued_ = false;
     std::string fileName_;

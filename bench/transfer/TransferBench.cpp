@@ -71,8 +71,10 @@ void WriteIni(const QString& home, const char* ini) {
     }
 }
 
+// The panel shows how a transfer ended (it keeps its texts once closed).
 bool Ended(TForm1& station) {
-    return station.FileXferPanel->butXferAbort->text() == QStringLiteral("O&K");
+    return station.FileXferPanel->isVisible() &&
+           station.FileXferPanel->butXferAbort->text() == QStringLiteral("O&K");
 }
 
 // Station B: answers whatever comes and says, a line each, the CPU seconds it has used when

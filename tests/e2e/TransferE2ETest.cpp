@@ -146,6 +146,10 @@ TEST_F(Transfer, ThreeFilesOfOneSelectionCrossWholeInOrder) {
         EXPECT_EQ(Shown(*station, &TFileXferPanel::XferBytes), "4");
         EXPECT_EQ(Shown(*station, &TFileXferPanel::XferCompMethod), "NONE");
     }
+    // The sender's own echoes of the headers and the data are counted, never shown.
+    stationA->Display().Flush();
+    EXPECT_FALSE(stationA->reRXData->toPlainText().contains(QStringLiteral("notes.txt")))
+        << stationA->reRXData->toPlainText().toStdString();
     EXPECT_EQ(b.dialogs.fileDialogs.size(), 3u);
     EXPECT_EQ(b.dialogs.fileDialogs[0].path, InB("notes.txt"));
 

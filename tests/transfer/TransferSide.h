@@ -122,7 +122,7 @@ struct TransferSide {
         fs::create_directories(home / "In");
         fs::create_directories(home / "tmp");
         xfer = std::make_unique<BinaryTransfer>(
-            station, op, TransferFlags{awaitingReply, sendingData, receiving}, home.string(),
+            station, op, TransferFlags{awaitingReply, sendingData, receiving, sending}, home.string(),
             (home / "In").string(), (home / "tmp").string());
     }
     fs::path home;
@@ -131,6 +131,7 @@ struct TransferSide {
     bool awaitingReply = false;
     bool sendingData = false;
     std::atomic<bool> receiving{false};
+    bool sending = false;
     std::string shown; // text that reached the receive display
     std::unique_ptr<BinaryTransfer> xfer;
 
