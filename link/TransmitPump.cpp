@@ -177,10 +177,21 @@ TransmitPump::TransmitPump(Context context) : c_(std::move(context)) {}
 
 void TransmitPump::OnTxReady() {
     if (busy_) {
+        turnedAway_ = true;
         return;
     }
-    FlagGuard busy(busy_);
+    releasedPaneText_ = false;
+    turnedAway_ = false;
+    {
+        FlagGuard busy(busy_);
+        Pass();
+    }
+    if ((releasedPaneText_ || turnedAway_) && passWanted) {
+        passWanted();
+    }
+}
 
+void TransmitPump::Pass() {
     if (binary.awaitingReply || drainWait_) {
         drainWait_ = c_.modem.PendingTransmitCount() != 0;
         return;
@@ -263,6 +274,7 @@ void TransmitPump::SendPaneText() {
         c_.pane.CaretToEnd();
         c_.pane.SetTypingColour(ColorFromName(c_.settings.TransmitTextColor));
     }
+    releasedPaneText_ = true;
 }
 
 void TransmitPump::Output(const Bytes& bytes) {

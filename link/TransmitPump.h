@@ -167,6 +167,10 @@ public:
 
     BinarySendHook binary;
     TextFileHook textFile;
+    // Called at the end of a pass after which the next need not wait for the next TxReady:
+    // the pass handed text of the pane to the modem (more of it may be ready to go), or a
+    // TxReady came while it ran and was turned away.
+    std::function<void()> passWanted;
 
     bool Busy() const { return busy_; }
     bool DrainWait() const { return drainWait_; }
@@ -174,6 +178,7 @@ public:
     int ZCount() const { return zCount_; }
 
 private:
+    void Pass();
     void SendBinaryData();
     void SendTextFileCharacter();
     void SendPaneText();
@@ -188,6 +193,9 @@ private:
     BytesInFlight inFlight_;
     int sentPosition_ = 0;
     bool busy_ = false;
+    // This pass released text of the pane; a TxReady was turned away while it ran.
+    bool releasedPaneText_ = false;
+    bool turnedAway_ = false;
     bool drainWait_ = false;
     int writeChunk_ = 0;
     int zCount_ = 0;

@@ -5,13 +5,14 @@
 // - WORD mode: from the key that releases a word (the first letter after its blank) to the
 //   word's blank at the port, the whole word having gone.
 // Prints the percentiles; the goal is under 30 ms at the 99th percentile with no key over
-// 100 ms.
+// 100 ms. The same keys are also timed to the return of the write() that handed the last of
+// their bytes to the port's driver: what lies between that and the arrival is the kernel's
+// and the reading thread's, not the program's.
 //
 //   tarvis-pump-bench [samples] [char|word]     (default 300 char)
 #include "config/Settings.h"
 #include "link/LinkStatus.h"
 #include "link/ModemLink.h"
-#include "link/PosixSerialPort.h"
 #include "link/TransmitPump.h"
 #include "modes/TerminalState.h"
 #include "platform/Clock.h"
@@ -20,6 +21,7 @@
 #include "platform/WindowMessage.h"
 #include "terminal/PumpOnTyping.h"
 #include "terminal/TextEntry.h"
+#include "tests/e2e/RecordingPort.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -29,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <poll.h>
 #include <pty.h>
 #include <random>
@@ -58,6 +61,33 @@ public:
         }
         return QObject::event(e);
     }
+};
+
+// When the bytes written to the port reached each total: the return of the write() that handed
+// them to the driver.
+class WriteStamps {
+public:
+    void Add(int count) {
+        const auto now = Steady::now();
+        std::lock_guard lock(mutex_);
+        total_ += count;
+        writes_.emplace_back(total_, now);
+    }
+    // When the total first reached `count` bytes; the epoch when it has not yet.
+    Steady::time_point WrittenAt(long count) {
+        std::lock_guard lock(mutex_);
+        for (const auto& [total, at] : writes_) {
+            if (total >= count) {
+                return at;
+            }
+        }
+        return {};
+    }
+
+private:
+    std::mutex mutex_;
+    long total_ = 0;
+    std::vector<std::pair<long, Steady::time_point>> writes_;
 };
 
 // Reads the far end of the port; stamps the arrival of each byte.
@@ -143,10 +173,12 @@ int main(int argc, char** argv) {
     status.linkEstablished = true;
 
     TxReadyWindow window;
+    WriteStamps stamps;
     ModemLink link(ModemLink::Context{SystemClock(), QtEventPump(), nullptr,
                                       [&window] { PostWindowMessage(&window, kTxReadyMessage); },
                                       [&terminal] { return terminal.OperatingMode; }},
-                   std::make_unique<PosixSerialPort>());
+                   std::make_unique<tarvis::test::WatchedPort>(
+                       [&stamps](const std::uint8_t*, int count) { stamps.Add(count); }));
     if (!link.OpenPort(name)) {
         std::fprintf(stderr, "tarvis-pump-bench: cannot open %s: %s\n", name,
                      link.Port().ErrorText().c_str());
@@ -170,6 +202,7 @@ int main(int argc, char** argv) {
     std::uniform_int_distribution<int> pause(0, 250);
     std::vector<double> latencies;
     latencies.reserve(static_cast<std::size_t>(samples));
+    std::vector<double> toWrite;
     int lost = 0;
     int typedCount = 0;
     auto type = [&edit, &typedCount](char letter) {
@@ -217,6 +250,9 @@ int main(int argc, char** argv) {
                 Steady::time_point(Steady::duration(watcher.lastArrival.load()));
             latencies.push_back(
                 std::chrono::duration<double, std::milli>(arrived - typed).count());
+            toWrite.push_back(
+                std::chrono::duration<double, std::milli>(stamps.WrittenAt(expected) - typed)
+                    .count());
         }
         if (wordMode) {
             // The rest of the next word and its blank: none of it may go yet.
@@ -240,6 +276,9 @@ int main(int argc, char** argv) {
                 wordMode ? "WORD" : "CHAR", latencies.size(), lost, Percentile(latencies, 50),
                 Percentile(latencies, 90), p99, worst);
     const bool met = p99 < kGoalMs && worst <= kStallMs && lost == 0;
+    std::printf("key to write(), same keys: p50 %.1f ms  p90 %.1f ms  p99 %.1f ms  max %.1f ms\n",
+                Percentile(toWrite, 50), Percentile(toWrite, 90), Percentile(toWrite, 99),
+                *std::max_element(toWrite.begin(), toWrite.end()));
     std::printf("goal p99 < %d ms, none over %d ms: %s\n", kGoalMs, kStallMs,
                 met ? "met" : "missed");
     return met ? 0 : 1;

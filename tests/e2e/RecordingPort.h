@@ -1,25 +1,19 @@
 #pragma once
-// The machine's serial port, recording every byte the program has written to the modem.
+// The machine's serial port, telling a watcher of every byte the program has written to the
+// modem: what tests and benchmarks see of what went to the port, and when.
 #include "link/PosixSerialPort.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
 
 namespace tarvis::test {
 
-// What a port wrote, shared with the test (the port itself belongs to the program).
-struct PortRecord {
-    std::mutex mutex;
-    std::string written;
-    std::string Written() {
-        std::lock_guard lock(mutex);
-        return written;
-    }
-};
-
-class RecordingPort final : public SerialPort {
+class WatchedPort : public SerialPort {
 public:
-    explicit RecordingPort(PortRecord& record) : record_(record) {}
+    // Called on the writing thread with the bytes each write handed to the driver.
+    using Watcher = std::function<void(const std::uint8_t* data, int count)>;
+    explicit WatchedPort(Watcher watcher) : watcher_(std::move(watcher)) {}
     bool Open(const std::string& device) override { return port_.Open(device); }
     void Close() override { port_.Close(); }
     bool IsOpen() const override { return port_.IsOpen(); }
@@ -37,25 +31,41 @@ public:
     int Write(const std::uint8_t* data, int count) override {
         const int written = port_.Write(data, count);
         if (written > 0) {
-            std::lock_guard lock(record_.mutex);
-            record_.written.append(reinterpret_cast<const char*>(data),
-                                   static_cast<std::size_t>(written));
+            watcher_(data, written);
         }
         return written;
     }
     bool WritePriority(const std::uint8_t* data, int count) override {
         const bool ok = port_.WritePriority(data, count);
         if (ok) {
-            std::lock_guard lock(record_.mutex);
-            record_.written.append(reinterpret_cast<const char*>(data),
-                                   static_cast<std::size_t>(count));
+            watcher_(data, count);
         }
         return ok;
     }
 
 private:
-    PortRecord& record_;
+    Watcher watcher_;
     PosixSerialPort port_;
+};
+
+// What a port wrote, shared with the test (the port itself belongs to the program).
+struct PortRecord {
+    std::mutex mutex;
+    std::string written;
+    std::string Written() {
+        std::lock_guard lock(mutex);
+        return written;
+    }
+};
+
+class RecordingPort final : public WatchedPort {
+public:
+    explicit RecordingPort(PortRecord& record)
+        : WatchedPort([&record](const std::uint8_t* data, int count) {
+              std::lock_guard lock(record.mutex);
+              record.written.append(reinterpret_cast<const char*>(data),
+                                    static_cast<std::size_t>(count));
+          }) {}
 };
 
 } // namespace tarvis::test

@@ -11,6 +11,14 @@
 namespace tarvis::test {
 namespace {
 
+// Lets every run that is on its way happen: each pass that releases text asks for the next
+// through the event loop.
+void Settle() {
+    for (int i = 0; i < 50; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
 struct Typing : PumpStation {
     Typing() { Setup(kModeAmtor, kTextEntryChar); }
     PumpOnTyping hook{edit, pump, [this] { pump.OnTxReady(); }};
@@ -30,9 +38,55 @@ TEST(PumpOnTyping, AWordLeavesWithTheLetterAfterItsBlank) {
     QCoreApplication::processEvents();
     EXPECT_EQ(s.modem.wire, Bytes());
     QTest::keyClick(&s.edit, Qt::Key_W, Qt::ShiftModifier);
-    QCoreApplication::processEvents();
-    // The first character at once; the rest one per TxReady as before.
-    EXPECT_EQ(s.modem.wire, Bytes("H"));
+    Settle();
+    // The whole word with its blank, each pass releasing the next character at once; the W
+    // waits for its own blank.
+    EXPECT_EQ(s.modem.wire, Bytes("HI "));
+    EXPECT_EQ(s.pump.SentPosition(), 3);
+}
+
+// A modem whose queue drains only when told: the passes that follow a release stop at the
+// queue check, and the transmit thread's TxReady after the write takes it on from there.
+TEST(PumpOnTyping, PassesFollowingAReleaseStopAtTheQueueCheck) {
+    for (const int mode : {kModeAmtor, kModeMirvol}) {
+        PumpStation s;
+        s.Setup(mode, kTextEntryChar);
+        s.modem.drains = false;
+        PumpOnTyping hook{s.edit, s.pump, [&s] { s.pump.OnTxReady(); }};
+        s.edit.setPlainText(QStringLiteral("ABCDEFGH"));
+        Settle();
+        // AMTOR goes on while at most 1 byte waits, MIRVOL while at most 2.
+        const Bytes first = mode == kModeAmtor ? "AB" : "ABC";
+        EXPECT_EQ(s.modem.wire, first) << mode;
+        s.modem.pending = 0;
+        s.pump.OnTxReady();
+        Settle();
+        EXPECT_EQ(s.modem.wire, first + (mode == kModeAmtor ? "CD" : "DEF")) << mode;
+    }
+}
+
+// A pass that finds the queue full lets events run; the transmit thread's TxReady after
+// emptying the queue can come then and is turned away, and must not leave the text waiting for
+// the thread's next idle TxReady.
+TEST(PumpOnTyping, ATxReadyTurnedAwayDuringAPassIsFollowedByAnother) {
+    PumpStation s;
+    s.Setup(kModeMirvol, kTextEntryChar);
+    s.modem.drains = false;
+    PumpOnTyping hook{s.edit, s.pump, [&s] { s.pump.OnTxReady(); }};
+    s.edit.setPlainText(QStringLiteral("ABCDEF"));
+    Settle();
+    ASSERT_EQ(s.modem.wire, Bytes("ABC"));
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&s] {
+            s.modem.pending = 0;
+            s.pump.OnTxReady();
+        },
+        Qt::QueuedConnection);
+    s.pump.OnTxReady();
+    EXPECT_EQ(s.modem.wire, Bytes("ABC"));
+    Settle();
+    EXPECT_EQ(s.modem.wire, Bytes("ABCDEF"));
 }
 
 TEST(PumpOnTyping, AHeldKeyLosesNothingAndKeepsToTheFlowLimit) {

@@ -17,7 +17,12 @@ namespace tarvis::test {
 
 class RecordingModem final : public PumpModem {
 public:
-    void SendText(const Bytes& text) override { wire += text; }
+    void SendText(const Bytes& text) override {
+        wire += text;
+        if (!drains) {
+            pending += static_cast<int>(text.size());
+        }
+    }
     void SendCommand(const Bytes& command) override {
         wire += command;
         ++commands;
@@ -32,6 +37,8 @@ public:
     Bytes wire;
     int commands = 0;
     int pending = 0;
+    // When false, text handed over waits in the queue until a test empties it.
+    bool drains = true;
     int pskQueue = 0;
     bool escapeMode = false;
     bool held = false;
