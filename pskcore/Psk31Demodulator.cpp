@@ -28,6 +28,10 @@ constexpr float kInputPowerWeight = 1.0f / 8000.0f;
 // its phases look (the far skirt of a strong signal elsewhere, or digital silence). A PSK31
 // signal far below the noise still has several per cent.
 constexpr float kLeastSignalShare = 1e-4f;
+// The signal's amplitude and the noise are averaged over about fifty symbols.
+constexpr float kLevelWeight = 1.0f / 50.0f;
+// A symbol is never trusted beyond this signal-to-noise ratio (a clean signal).
+constexpr float kMostWeight = 1000.0f;
 
 std::vector<float> LowPass(int taps, double cutoff) {
     std::vector<float> h(taps);
@@ -96,7 +100,7 @@ void Psk31Demodulator::SetFrequency(double hertz, double captureHz) {
     discriminator_ = {};
     discriminatorSymbol_ = {};
     discriminatorSymbols_ = 0;
-    varicode_.Reset();
+    detector_.Reset();
 }
 
 void Psk31Demodulator::SetAfcLimit(double hertz) {
@@ -175,7 +179,7 @@ void Psk31Demodulator::Symbol(Complex y, Complex mid,
                               const std::function<void(std::uint8_t)>& onCharacter) {
     const bool locked = phaseLock_ > 0.25f;
     power_ += (std::norm(y) - power_) * 0.05f;
-    const float power = std::max(power_, 1e-20f);
+    const float power = std::max(0.5f * (std::norm(y) + std::norm(previousSymbol_)), 1e-20f);
 
     // Symbol timing (Gardner): the sample halfway between two symbols of opposite sign is
     // zero when the timing is right, and leans toward the later symbol when it is late.
@@ -192,10 +196,9 @@ void Psk31Demodulator::Symbol(Complex y, Complex mid,
     const float phaseError =
         std::norm(z) > 0.0f ? std::atan2(z.imag() * decision, z.real() * decision) : 0.0f;
     const double gain = locked ? 0.12 : 0.25;
-    // The loop learns the frequency only once it holds the phase; until then the
-    // discriminator below finds the frequency and the loop just follows the phase.
+    // A second-order loop: it learns the frequency left over from the discriminator below.
     carrierStep_ =
-        locked ? std::clamp(carrierStep_ + gain * gain * 0.5 * phaseError, -kPi / 4, kPi / 4) : 0.0;
+        std::clamp(carrierStep_ + gain * gain * 0.5 * phaseError, -kPi / 4, kPi / 4);
     carrierPhase_ = Wrap(carrierPhase_ + carrierStep_ + gain * phaseError);
 
     // How well the phase loop holds the carrier: cos(2 x phase error) is 1 on a clean BPSK
@@ -236,15 +239,29 @@ void Psk31Demodulator::Symbol(Complex y, Complex mid,
         }
     }
 
-    // A kept phase is a one, a reversal a zero: decided against the tracked carrier once the
-    // loop holds it, else between the two symbols themselves.
-    const int bit =
-        locked ? (decision == previousDecision_ ? 1 : 0) : (step.real() >= 0.0f ? 1 : 0);
-    previousDecision_ = decision;
-    const int character = varicode_.Push(bit);
-    if (character >= 0 && (squelch_ <= 0 || Quality() > squelch_)) {
-        onCharacter(static_cast<std::uint8_t>(character));
-    }
+    // The symbol's strength and the noise on it, for weighing it in the sequence detector:
+    // against the carrier the quadrature part is noise alone, and the in-phase part is the
+    // decided phase plus a sixth of each neighbour's (regressed one symbol late, once the
+    // next neighbour is known).
+    const float decided = static_cast<float>(decision);
+    const float shape = previousDecided_ + (beforeDecided_ + decided) / 6.0f;
+    amplitudeSum_ += (previousInPhase_ * shape - amplitudeSum_) * kLevelWeight;
+    shapeSum_ += (shape * shape - shapeSum_) * kLevelWeight;
+    noise_ += (z.imag() * z.imag() - noise_) * kLevelWeight;
+    beforeDecided_ = previousDecided_;
+    previousDecided_ = decided;
+    previousInPhase_ = z.real();
+    const float amplitude = shapeSum_ > 0.0f ? std::max(amplitudeSum_ / shapeSum_, 0.0f) : 0.0f;
+    const float value = amplitude > 0.0f ? z.real() / amplitude : 0.0f;
+    // Until the phase loop holds the carrier the in-phase part tells nothing, and the change
+    // of phase from the last symbol is all there is to go by.
+    const float weight = locked && noise_ > 0.0f
+                             ? std::min(amplitude * amplitude / noise_, kMostWeight)
+                             : 0.0f;
+    const float kept = !locked && noise_ > 0.0f
+                           ? std::clamp(step.real() / noise_, -kMostWeight, kMostWeight)
+                           : 0.0f;
+    detector_.Push(value, weight, kept, squelch_ <= 0 || Quality() > squelch_, onCharacter);
 }
 
 } // namespace tarvis::pskcore

@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "pskcore/Varicode.h"
+#include "pskcore/Psk31SequenceDetector.h"
 
 namespace tarvis::pskcore {
 
@@ -84,8 +84,13 @@ private:
     float inputPower_ = 0.0f;            // average power of the audio taken
     float quality_ = 0.0f;     // signal quality, 0..1
     float phaseLock_ = 0.0f;   // how well the phase loop holds the carrier, 0..1
-    int previousDecision_ = 1;
-    VaricodeDecoder varicode_;
+    float previousInPhase_ = 0.0f; // the last symbol's in-phase part
+    float previousDecided_ = 1.0f; // the phases decided on the last two symbols
+    float beforeDecided_ = 1.0f;
+    float amplitudeSum_ = 0.0f; // averages for the regression of the amplitude
+    float shapeSum_ = 0.0f;
+    float noise_ = 0.0f;        // average power of the quadrature part
+    Psk31SequenceDetector detector_;
 };
 
 } // namespace tarvis::pskcore
