@@ -246,6 +246,7 @@ void StatusDecoder::LinkEnded() {
     }
     Stop(c_.CommandTimer);
     Call(c_.resetBytesInFlight);
+    Call(c_.linkEnded);
     c_.setPane(1, StandbyText());
     for (int pane = 2; pane <= 5; ++pane) {
         c_.setPane(pane, QString());

@@ -68,6 +68,8 @@ struct DecoderContext {
     std::function<void()> stopTextFileSending{};
     // Every file the program holds open (capture, transfer, log) is closed.
     std::function<void()> closeOpenFiles{};
+    // A link that ends normally ends whatever rides on it (a file transfer in progress).
+    std::function<void()> linkEnded{};
     // The windows' update routines, after their record has been stored.
     std::function<void()> amplitudeUpdate{};
     std::function<void()> tuningOffsetUpdate{};

@@ -83,7 +83,12 @@ void TForm1::CreateTerminal() {
     };
     context.closeOpenFiles = [this] {
         if (transfer_) {
-            transfer_->LinkLost();
+            transfer_->LinkGone(LinkEnd::Failed);
+        }
+    };
+    context.linkEnded = [this] {
+        if (transfer_) {
+            transfer_->LinkGone(LinkEnd::Ended);
         }
     };
     context.amplitudeUpdate = [this] {

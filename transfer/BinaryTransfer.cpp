@@ -192,6 +192,10 @@ std::optional<std::uint8_t> BinaryTransfer::ReadText(int timeoutMs) {
         const auto value = static_cast<std::uint8_t>(*item & 0xFF);
         if (*item >= kStatusFlag) {
             station_.StatusInline(value);
+            if (linkGone_) {
+                // The rest of the sequence will never come.
+                return std::nullopt;
+            }
         } else if (station_.Echoing()) {
             // The station's own echoes are never part of what the peer sent.
             station_.ShowEcho(value);
@@ -234,6 +238,17 @@ void BinaryTransfer::SendSequence(std::uint8_t code, const TransferBytes& body) 
 // ---------------------------------------------------------------- control sequences
 
 void BinaryTransfer::Control() {
+    inControl_ = true;
+    ControlSequence();
+    inControl_ = false;
+    if (linkGone_) {
+        const LinkEnd how = *linkGone_;
+        linkGone_.reset();
+        EndForLink(how);
+    }
+}
+
+void BinaryTransfer::ControlSequence() {
     station_.SetDispatchPaused(true);
     const std::optional<std::uint8_t> code = ReadText(kCodeTimeoutMs);
     station_.SetDispatchPaused(false);
@@ -372,6 +387,10 @@ void BinaryTransfer::Announce(bool first) {
                            static_cast<char>(kSequenceEnd);
     if (first) {
         station_.WaitForEmptyQueue();
+        if (!flags_.awaitingReply) {
+            // The link went (or the operator aborted) while the queue drained.
+            return;
+        }
         flags_.sending = true;
         SendSequence(kXferHeader, header);
         return;
@@ -392,6 +411,10 @@ void BinaryTransfer::OnAccept() {
     std::string field;
     bool tooLong = false;
     const bool read = ReadFields({{kSequenceEnd, kOffsetField}}, &field, tooLong);
+    if (!read && linkGone_) {
+        station_.SetDispatchPaused(false);
+        return;
+    }
     std::optional<std::int64_t> offset;
     if (read && !tooLong) {
         offset = (field.empty() || field == std::string(1, '\0')) ? std::optional<std::int64_t>(0)
@@ -536,6 +559,10 @@ void BinaryTransfer::OnHeader() {
                      {kFieldEnd, kNumberField},
                      {kSequenceEnd, kNumberField}},
                     fields, tooLong)) {
+        if (linkGone_) {
+            station_.SetDispatchPaused(false);
+            return;
+        }
         // The peer stopped in the middle of its header.
         ReceiveAnswerFailure({});
         return;
@@ -822,7 +849,15 @@ void BinaryTransfer::CloseFiles() {
     }
 }
 
-void BinaryTransfer::LinkLost() {
+void BinaryTransfer::LinkGone(LinkEnd how) {
+    if (inControl_) {
+        linkGone_ = how;
+        return;
+    }
+    EndForLink(how);
+}
+
+void BinaryTransfer::EndForLink(LinkEnd how) {
     if (!Active()) {
         return;
     }
@@ -832,7 +867,8 @@ void BinaryTransfer::LinkLost() {
     if (shown) {
         // The operator sees how it ended until the panel is closed.
         panel_.visible = true;
-        panel_.completeFail = "Failed!";
+        panel_.completeFail =
+            how == LinkEnd::Ended ? "Failed! The link ended." : "Failed! The link failed.";
         panel_.button = "O&K";
         Changed();
     }

@@ -128,6 +128,8 @@ struct TransferFlags {
     bool& sending;
 };
 
+enum class LinkEnd { Ended, Failed };
+
 class BinaryTransfer {
 public:
     BinaryTransfer(TransferStation& station, TransferOperator& op, TransferFlags flags,
@@ -159,9 +161,10 @@ public:
     // Closes whatever file the transfer holds open and ends it on this side without a word to
     // the peer (the link has gone, the operator stopped everything).
     void CloseFiles();
-    // The link has gone: whatever transfer runs ends here without a word to the peer, and a
-    // panel on screen says it failed.
-    void LinkLost();
+    // The link has ended or failed: whatever transfer runs ends here without a word to the
+    // peer, and a panel on screen says it failed and why. Told while a control sequence is
+    // being read, the reader stops at once and the transfer ends once the handler returns.
+    void LinkGone(LinkEnd how);
 
     // --- receiver ---
     // A data byte, on the dispatch thread.
@@ -198,6 +201,9 @@ private:
     void EndSend();
     void AppendLog(bool complete);
 
+    void ControlSequence();
+    void EndForLink(LinkEnd how);
+
     void OnHeader();
     void ReceiveAnswerFailure(const std::string& why);
     void OnDataControl(std::uint8_t b);
@@ -219,6 +225,9 @@ private:
     std::string download_;
     std::string tempFolder_;
     std::function<void()> fax_;
+    // A control sequence is being handled; a link that goes meanwhile is `linkGone_`.
+    bool inControl_ = false;
+    std::optional<LinkEnd> linkGone_;
 
     TransferPanel panel_;
     // Sender.

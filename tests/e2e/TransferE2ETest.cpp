@@ -267,4 +267,38 @@ TEST_F(Transfer, EitherSideAbortsAndTheRetryResumes) {
     EXPECT_NE(writtenByB.Written().find("\x01\x96\x80\x59"), std::string::npos);
 }
 
+// The receiving operator ends the link while a file crosses: the transfer ends on both sides,
+// each panel says why, the receiver keeps its part for a later attempt and the sender sends
+// nothing more of the file; linked again, the retry resumes and completes.
+TEST_F(Transfer, TheLinkEndingMidTransferEndsItOnBothSides) {
+    Link();
+    const QByteArray data = RandomBytes(4000, 31);
+    const QString path = Outgoing("cut.bin", data);
+    SendFromA({path});
+    ASSERT_TRUE(WaitFor([&] { return stationB->Transfer().ReceivedCount() > 300; }, 30000));
+    stationB->bars.butMVLDisconnect->trigger();
+    ASSERT_TRUE(WaitFor([&] { return BothStandby(); }));
+    ASSERT_TRUE(WaitFor([&] { return Ended(*stationA) && Ended(*stationB); }));
+    for (TForm1* station : {stationA.get(), stationB.get()}) {
+        EXPECT_EQ(Shown(*station, &TFileXferPanel::CompleteFail), "Failed! The link ended.");
+        EXPECT_FALSE(station->Transfer().Active());
+    }
+    Shoot(QStringLiteral("transfer-link-ended"));
+    EXPECT_EQ(writtenByA.Written().find("\x01\x93"), std::string::npos);
+    EXPECT_TRUE(QFile::exists(path));
+    const qint64 part = QFileInfo(InB("cut.__$")).size();
+    EXPECT_GT(part, 300);
+    EXPECT_LT(part, data.size());
+    Click(*stationA);
+    Click(*stationB);
+
+    Link();
+    SendFromA({path});
+    ASSERT_TRUE(WaitFor([&] { return Ended(*stationA) && Ended(*stationB); }, 60000));
+    EXPECT_EQ(Shown(*stationB, &TFileXferPanel::CompleteFail), "Complete!");
+    EXPECT_NE(writtenByB.Written().find("\x01\x81\x81" + std::to_string(part) + "\x02"),
+              std::string::npos);
+    EXPECT_EQ(Read(b.home.path() + "/cut.bin"), data);
+}
+
 } // namespace

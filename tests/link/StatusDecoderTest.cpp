@@ -89,6 +89,9 @@ TEST_F(Decoder, LinkEndRestoresTheModeItBeganIn) {
     EXPECT_TRUE(sendText->isEnabled());
     Items({0x8023, 0x00});
     DecodeAll();
+    // What rode on the link (a file transfer) is ended with it; a failure closes files instead.
+    EXPECT_EQ(linkEnds, 2);
+    EXPECT_EQ(filesClosed, 0);
     EXPECT_FALSE(sendText->isEnabled());
     EXPECT_EQ(terminal.OperatingMode, kModeAmtor);
     EXPECT_EQ(panes[0], QStringLiteral("AMTOR"));
@@ -112,6 +115,7 @@ TEST_F(Decoder, LinkFailureShowsItsPanelAndClosesFiles) {
     EXPECT_EQ(panes[1], QStringLiteral("STBY-LISTEN"));
     EXPECT_EQ(panes[6], QString());
     EXPECT_EQ(filesClosed, 1);
+    EXPECT_EQ(linkEnds, 0);
     EXPECT_TRUE(disconnectPanel->isVisible());
     EXPECT_EQ(disconnectPanel->text(), QStringLiteral("Link Failed!"));
     EXPECT_EQ(disconnectPanel->pos(), QPoint(400 - 50, 300 - 20));

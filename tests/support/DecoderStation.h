@@ -78,6 +78,7 @@ struct DecoderStation {
         c.CQTimer = cqTimer;
         c.resetBytesInFlight = [this] { ++bytesInFlightResets; };
         c.closeOpenFiles = [this] { ++filesClosed; };
+        c.linkEnded = [this] { ++linkEnds; };
         c.amplitudeUpdate = [this] { ++amplitudeUpdates; };
         decoder = std::make_unique<StatusDecoder>(c);
     }
@@ -133,6 +134,7 @@ struct DecoderStation {
     QLabel* faxPanel = nullptr;
     int bytesInFlightResets = 0;
     int filesClosed = 0;
+    int linkEnds = 0;
     int amplitudeUpdates = 0;
 };
 

@@ -259,6 +259,100 @@ TEST_F(TransferPairTest, AbortWhileAwaitingTheAnswerEndsIt) {
     EXPECT_FALSE(b->xfer->Active());
 }
 
+// The link ends (23) or fails (24) at both stations while a file is on its way: whatever runs
+// ends on each side, its panel says why, and only the sender's own compressed copy goes.
+TEST_F(TransferPairTest, TheLinkGoingEndsARunningTransferOnBothSides) {
+    enum class Moment { AwaitingAccept, SendingData, AwaitingReport };
+    const std::string text = TextOf(20000);
+    auto carry = [](TransferSide& from, TransferSide& to) {
+        to.station.Receive(from.station.air);
+        from.station.air.clear();
+        to.Dispatch();
+    };
+    for (const LinkEnd how : {LinkEnd::Ended, LinkEnd::Failed}) {
+        for (const Moment moment :
+             {Moment::AwaitingAccept, Moment::SendingData, Moment::AwaitingReport}) {
+            SCOPED_TRACE(static_cast<int>(moment) * 2 + (how == LinkEnd::Failed));
+            TearDown();
+            SetUp();
+            const fs::path file = File("long.txt", text);
+            a->xfer->SendFiles({file.string()});
+            if (moment != Moment::AwaitingAccept) {
+                carry(*a, *b);
+                carry(*b, *a);
+                a->Pump(moment == Moment::SendingData ? 100 : 1000000);
+                carry(*a, *b);
+            }
+            // The report of a finished file has not reached the sender yet.
+            const bool receiverDone = moment == Moment::AwaitingReport;
+            ASSERT_EQ(b->receiving, moment == Moment::SendingData);
+            const std::uint32_t report = how == LinkEnd::Ended ? 0x8023 : 0x8024;
+            for (TransferSide* side : {a.get(), b.get()}) {
+                side->station.items.push_back(report);
+                side->station.air.clear();
+                side->Dispatch();
+            }
+            const std::string why =
+                how == LinkEnd::Ended ? "Failed! The link ended." : "Failed! The link failed.";
+            EXPECT_FALSE(a->xfer->Active());
+            EXPECT_FALSE(a->awaitingReply || a->sendingData || a->sending);
+            EXPECT_TRUE(a->xfer->Panel().visible);
+            EXPECT_EQ(a->xfer->Panel().completeFail, why);
+            EXPECT_EQ(a->xfer->Panel().button, "O&K");
+            EXPECT_TRUE(a->TemporaryFiles().empty());
+            EXPECT_EQ(ReadAll(file), text);
+            EXPECT_FALSE(b->xfer->Active());
+            EXPECT_FALSE(b->receiving);
+            if (moment == Moment::SendingData) {
+                EXPECT_EQ(b->xfer->Panel().completeFail, why);
+                EXPECT_EQ(b->xfer->Panel().button, "O&K");
+                // The partial file stays for a later attempt to resume.
+                EXPECT_EQ(fs::file_size(b->home / "In" / "long.__$"), 100u);
+            } else if (receiverDone) {
+                EXPECT_EQ(b->xfer->Panel().completeFail, "Complete!");
+                EXPECT_EQ(ReadAll(b->home / "In" / "long.txt"), text);
+            } else {
+                EXPECT_FALSE(b->xfer->Panel().visible);
+            }
+            // Nothing more goes to a link that has gone, and the sender logs no outcome it was
+            // never told.
+            EXPECT_TRUE(a->station.air.empty());
+            EXPECT_TRUE(b->station.air.empty());
+            EXPECT_FALSE(fs::exists(a->home / "binxfer.log"));
+            // "O&K" closes the panel.
+            a->xfer->AbortClick();
+            EXPECT_FALSE(a->xfer->Panel().visible);
+        }
+    }
+}
+
+// The link ends while a control sequence is half read: the reader stops there at once, not at
+// its time-out, and answers nothing.
+TEST_F(TransferPairTest, TheLinkGoingInsideAControlSequenceStopsItsReader) {
+    b->station.Receive(Sequence({0x01, 0x80}) + "cut.b");
+    b->station.items.push_back(0x8023);
+    b->station.Receive("in" + Sequence({0x08}) + "4" + Sequence({0x08}) + "4" + Sequence({0x08}) +
+                       "NONE" + Sequence({0x02}));
+    b->Dispatch();
+    EXPECT_FALSE(b->xfer->Active());
+    EXPECT_TRUE(b->station.hostBytes.empty());
+    EXPECT_FALSE(b->station.paused);
+    // What follows the report is plain text again.
+    EXPECT_EQ(b->shown, "in" + Sequence({0x08}) + "4" + Sequence({0x08}) + "4" +
+                            Sequence({0x08}) + "NONE" + Sequence({0x02}));
+    EXPECT_TRUE(fs::is_empty(b->home / "In"));
+
+    a->xfer->SendFiles({File("s.bin", RandomBytes(100, 9)).string()});
+    a->station.Receive(Sequence({0x01, 0x81}) + "1");
+    a->station.items.push_back(0x8024);
+    a->station.hostBytes.clear();
+    a->Dispatch();
+    EXPECT_FALSE(a->xfer->Active());
+    EXPECT_EQ(a->xfer->Panel().completeFail, "Failed! The link failed.");
+    EXPECT_TRUE(a->station.hostBytes.empty());
+    EXPECT_FALSE(fs::exists(a->home / "binxfer.log"));
+}
+
 TEST_F(TransferPairTest, ReceivedNamesStayInsideTheDownloadFolder) {
     fs::create_directories(root / "outside");
     WriteAll(root / "outside" / "victim.bin", "precious");

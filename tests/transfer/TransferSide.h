@@ -6,6 +6,7 @@
 #include "transfer/BinaryTransfer.h"
 
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -51,6 +52,8 @@ public:
     bool paused = false;
     std::int64_t now = 1000;
     int inFlightResets = 0;
+    // The status decoder's reports that reach the transfer (a link that has gone).
+    std::function<void(std::uint8_t)> onStatus;
 
     void SendText(const TransferBytes& bytes) override {
         hostBytes += bytes;
@@ -71,6 +74,9 @@ public:
     }
     void StatusInline(std::uint8_t code) override {
         statuses.push_back(code);
+        if (onStatus) {
+            onStatus(code);
+        }
         if (code == 0x31) {
             echo = true;
         } else if (code == 0x30) {
@@ -124,6 +130,12 @@ struct TransferSide {
         xfer = std::make_unique<BinaryTransfer>(
             station, op, TransferFlags{awaitingReply, sendingData, receiving, sending}, home.string(),
             (home / "In").string(), (home / "tmp").string());
+        // The decoder's link-ended (23) and link-failed (24) steps.
+        station.onStatus = [this](std::uint8_t code) {
+            if (code == 0x23 || code == 0x24) {
+                xfer->LinkGone(code == 0x23 ? LinkEnd::Ended : LinkEnd::Failed);
+            }
+        };
     }
     fs::path home;
     FakeTransferStation station;
