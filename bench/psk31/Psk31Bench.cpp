@@ -153,9 +153,8 @@ int main(int argc, char** argv) {
         for (std::size_t at = 0; at < heard.size(); at += kSampleRate / 10) {
             const std::size_t count = std::min<std::size_t>(kSampleRate / 10, heard.size() - at);
             analyzer.Feed(heard.data() + at, count, [](const Spectrum&) {});
-            rx.Process(heard.data() + at, count, [&decoded](std::uint8_t c) {
-                decoded.push_back(static_cast<char>(c));
-            });
+            rx.Process(heard.data() + at, count,
+                       [&decoded](std::uint8_t c) { decoded.push_back(static_cast<char>(c)); });
         }
         receiveSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
