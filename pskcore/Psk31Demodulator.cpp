@@ -21,7 +21,29 @@ constexpr int kMatchedTaps = 2 * kSamplesPerSymbol - 1;
 // frequency for the frequency discriminator.
 constexpr int kWideTaps = kSamplesPerSymbol / 2;
 constexpr std::size_t kHistory = 64; // matched-filter samples kept for interpolation
+// The swell of the matched filter's power at the symbol rate is averaged over eight symbols.
+constexpr float kTimingLineWeight = 1.0f / (8 * kSamplesPerSymbol);
+// How far a symbol's timing error moves the next instant, in samples, once the carrier is held.
+constexpr double kTimingGain = 0.3;
+// The phase loop holds the carrier from this measure of lock up, and has lost it below that.
+constexpr float kLockOn = 0.35f;
+constexpr float kLockOff = 0.2f;
 constexpr int kDiscriminatorSymbols = 8;
+// The carrier is searched for in the last second of decimated audio: its square holds a line
+// at twice the carrier's offset, found to a fraction of a hertz in a 512-point spectrum.
+constexpr std::size_t kSearchLength = 512;
+// How far the line must stand above the average of the band searched to be taken.
+constexpr float kSearchSignificance = 8.0f;
+// A carrier found nearer than this to where the loop is is left to the loop.
+constexpr double kSearchMoveHz = 1.0;
+constexpr int kSearchSymbols = 4; // how often it is searched for
+// The search looks at the band the carrier may be in (with the signal's own width), through a
+// low-pass flat over it: a skewed band would tilt the lines of the squared signal, and a
+// wider one would let more noise into it.
+constexpr int kSearchTaps = 48;
+constexpr double kSearchMarginHz = 45.0;
+// Decimated samples kept for the matched filter and the search filter.
+constexpr std::size_t kDecimatedKept = kSearchTaps;
 // The input's power is averaged over about a second.
 constexpr float kInputPowerWeight = 1.0f / 8000.0f;
 // Below this share of the input's power nothing on the frequency is a signal, however clean
@@ -79,6 +101,34 @@ double Wrap(double phase) {
     return std::remainder(phase, 2.0 * kPi);
 }
 
+// In-place radix-2 transform; the length is a power of two.
+void Transform(std::vector<Psk31Demodulator::Complex>& x) {
+    const std::size_t n = x.size();
+    for (std::size_t i = 1, j = 0; i < n; ++i) {
+        std::size_t bit = n >> 1;
+        for (; (j & bit) != 0; bit >>= 1) {
+            j ^= bit;
+        }
+        j ^= bit;
+        if (i < j) {
+            std::swap(x[i], x[j]);
+        }
+    }
+    for (std::size_t length = 2; length <= n; length <<= 1) {
+        const auto turn = std::polar(1.0f, static_cast<float>(-2.0 * kPi / length));
+        for (std::size_t start = 0; start < n; start += length) {
+            Psk31Demodulator::Complex w(1.0f, 0.0f);
+            for (std::size_t k = 0; k < length / 2; ++k) {
+                const auto a = x[start + k];
+                const auto b = x[start + k + length / 2] * w;
+                x[start + k] = a + b;
+                x[start + k + length / 2] = a - b;
+                w *= turn;
+            }
+        }
+    }
+}
+
 } // namespace
 
 Psk31Demodulator::Psk31Demodulator(int sampleRate)
@@ -86,26 +136,41 @@ Psk31Demodulator::Psk31Demodulator(int sampleRate)
       decimation_(static_cast<int>(std::lround(sampleRate / kPsk31SymbolRate)) / kSamplesPerSymbol),
       decimationTaps_(LowPass(kDecimationTaps, kDecimationCutoffHz / sampleRate)),
       mixed_(2 * kDecimationTaps), matchedTaps_(RaisedCosine(kMatchedTaps)),
-      decimated_(2 * (kMatchedTaps + 1)), wideTaps_(RaisedCosine(kWideTaps)), matched_(kHistory) {
+      decimated_(2 * kDecimatedKept), wideTaps_(RaisedCosine(kWideTaps)), matched_(kHistory),
+      recent_(kSearchLength), spectrum_(kSearchLength) {
+    for (int n = 0; n < kSamplesPerSymbol; ++n) {
+        symbolTurn_[static_cast<std::size_t>(n)] =
+            std::polar(1.0f, static_cast<float>(-2.0 * kPi * n / kSamplesPerSymbol));
+    }
     SetFrequency(frequency_, captureHz_);
 }
 
 void Psk31Demodulator::SetFrequency(double hertz, double captureHz) {
     frequency_ = hertz;
     captureHz_ = captureHz;
+    SearchFilter();
     offsetHz_ = 0.0;
     carrierStep_ = 0.0;
     quality_ = 0.0f;
     phaseLock_ = 0.0f;
+    locked_ = false;
     discriminator_ = {};
     discriminatorSymbol_ = {};
     discriminatorSymbols_ = 0;
+    searchPhase_ = 0.0;
+    recentCount_ = 0;
     detector_.Reset();
 }
 
 void Psk31Demodulator::SetAfcLimit(double hertz) {
     afcLimitHz_ = hertz;
+    SearchFilter();
     offsetHz_ = std::clamp(offsetHz_, -PullLimit(), PullLimit());
+}
+
+void Psk31Demodulator::SearchFilter() {
+    const double rate = static_cast<double>(sampleRate_) / decimation_;
+    searchTaps_ = LowPass(kSearchTaps, std::min((PullLimit() + kSearchMarginHz) / rate, 0.45));
 }
 
 double Psk31Demodulator::PullLimit() const {
@@ -140,7 +205,7 @@ void Psk31Demodulator::Process(const float* samples, std::size_t count,
 }
 
 void Psk31Demodulator::Decimated(Complex u, const std::function<void(std::uint8_t)>& onCharacter) {
-    const std::size_t taps = matchedTaps_.size() + 1;
+    const std::size_t taps = kDecimatedKept;
     decimated_[decimatedPos_] = u;
     decimated_[decimatedPos_ + taps] = u;
     decimatedPos_ = (decimatedPos_ + 1) % taps;
@@ -153,7 +218,21 @@ void Psk31Demodulator::Decimated(Complex u, const std::function<void(std::uint8_
     discriminatorSymbol_ += square * std::conj(previousSquare_);
     previousSquare_ = square;
 
-    matched_[static_cast<std::size_t>(matchedCount_) % kHistory] = Dot(recent + 1, matchedTaps_);
+    // The signal is kept as heard at the receive frequency itself (the offset
+    // found so far put back), for the search for the carrier.
+    recent_[recentCount_ % kSearchLength] = Dot(recent + taps - searchTaps_.size(), searchTaps_) *
+                                            std::polar(1.0f, static_cast<float>(searchPhase_));
+    ++recentCount_;
+    searchPhase_ =
+        Wrap(searchPhase_ + 2.0 * kPi * offsetHz_ * decimation_ / static_cast<double>(sampleRate_));
+
+    const Complex matched = Dot(recent + taps - matchedTaps_.size(), matchedTaps_);
+    matched_[static_cast<std::size_t>(matchedCount_) % kHistory] = matched;
+    // The matched filter's power swells at every symbol instant and sinks between: its
+    // component at the symbol rate points at the instants, whatever the carrier does.
+    timingLine_ = timingLine_ * (1.0f - kTimingLineWeight) +
+                  std::norm(matched) * symbolTurn_[static_cast<std::size_t>(matchedCount_) %
+                                                   kSamplesPerSymbol];
     ++matchedCount_;
     while (nextSymbol_ + 1.0 < static_cast<double>(matchedCount_)) {
         const Complex y = MatchedAt(nextSymbol_);
@@ -177,15 +256,33 @@ Psk31Demodulator::Complex Psk31Demodulator::MatchedAt(double position) const {
 
 void Psk31Demodulator::Symbol(Complex y, Complex mid,
                               const std::function<void(std::uint8_t)>& onCharacter) {
-    const bool locked = phaseLock_ > 0.25f;
+    // The loop is taken to hold the carrier once the phases keep well to the two of BPSK,
+    // and to have lost it when they no longer do: the gap between keeps noise, which the loop
+    // follows a little, from passing for a carrier.
+    if (phaseLock_ > kLockOn) {
+        locked_ = true;
+    } else if (phaseLock_ < kLockOff) {
+        locked_ = false;
+    }
+    const bool locked = locked_;
     power_ += (std::norm(y) - power_) * 0.05f;
-    const float power = std::max(0.5f * (std::norm(y) + std::norm(previousSymbol_)), 1e-20f);
+    // Normalised by the power at the three instants, which on reversals is the same wherever
+    // they fall: the loop then moves as fast from far off as from near.
+    const float power =
+        std::max(0.5f * (std::norm(y) + std::norm(previousSymbol_)) + std::norm(mid), 1e-20f);
 
     // Symbol timing (Gardner): the sample halfway between two symbols of opposite sign is
     // zero when the timing is right, and leans toward the later symbol when it is late.
     const float timingError =
         std::clamp((std::conj(mid) * (previousSymbol_ - y)).real() / power, -1.0f, 1.0f);
-    nextSymbol_ += kSamplesPerSymbol + (locked ? 0.15 : 0.5) * timingError;
+    if (locked || std::norm(timingLine_) <= 0.0f) {
+        nextSymbol_ += kSamplesPerSymbol + kTimingGain * timingError;
+    } else {
+        // Until the carrier is held, straight to where the power swells.
+        const double instant = -std::arg(timingLine_) * kSamplesPerSymbol / (2.0 * kPi);
+        nextSymbol_ += kSamplesPerSymbol +
+                       std::remainder(instant - nextSymbol_, static_cast<double>(kSamplesPerSymbol));
+    }
     const Complex previous = previousSymbol_;
     previousSymbol_ = y;
 
@@ -224,19 +321,21 @@ void Psk31Demodulator::Symbol(Complex y, Complex mid,
         discriminator_ = discriminator_ * 0.5f + discriminatorSymbol_;
         discriminatorSymbol_ = {};
         discriminatorSymbols_ = 0;
-        if (std::norm(discriminator_) > 0.0f) {
+        if (locked && std::norm(discriminator_) > 0.0f) {
             const double rate = static_cast<double>(sampleRate_) / decimation_;
             const double errorHz = std::arg(discriminator_) * rate / (4.0 * kPi);
             const double before = offsetHz_;
-            offsetHz_ =
-                std::clamp(offsetHz_ + (locked ? 0.3 : 1.0) * errorHz, -PullLimit(), PullLimit());
+            offsetHz_ = std::clamp(offsetHz_ + 0.3 * errorHz, -PullLimit(), PullLimit());
             const double moved = offsetHz_ - before;
-            // What the average has measured is now that much nearer.
+            // What the average has measured is now that much nearer, and the phase loop keeps
+            // its own share of the frequency.
             discriminator_ *= std::polar(1.0f, static_cast<float>(-4.0 * kPi * moved / rate));
-            if (locked) {
-                carrierStep_ -= 2.0 * kPi * moved / kPsk31SymbolRate;
-            }
+            carrierStep_ -= 2.0 * kPi * moved / kPsk31SymbolRate;
         }
+    }
+    // Until the phase loop holds a carrier, look for one in the last second.
+    if (!locked && discriminatorSymbols_ % kSearchSymbols == 0) {
+        Search();
     }
 
     // The symbol's strength and the noise on it, for weighing it in the sequence detector:
@@ -261,7 +360,61 @@ void Psk31Demodulator::Symbol(Complex y, Complex mid,
     const float kept = !locked && noise_ > 0.0f
                            ? std::clamp(step.real() / noise_, -kMostWeight, kMostWeight)
                            : 0.0f;
-    detector_.Push(value, weight, kept, squelch_ <= 0 || Quality() > squelch_, onCharacter);
+    // Characters are given out only while a carrier is held: before, what the changes of phase
+    // spell is as likely noise, or a signal off the frequency.
+    const bool open = locked && (squelch_ <= 0 || Quality() > squelch_);
+    detector_.Push(value, weight, kept, open, onCharacter);
+}
+
+void Psk31Demodulator::Search() {
+    // From a quarter of a second on; what has not been heard yet counts as silence.
+    if (recentCount_ < kSearchLength / 4) {
+        return;
+    }
+    const std::size_t heard = std::min(recentCount_, kSearchLength);
+    const std::size_t first = recentCount_ - heard;
+    std::fill(spectrum_.begin(), spectrum_.end(), Complex{});
+    for (std::size_t n = 0; n < heard; ++n) {
+        const Complex u = recent_[(first + n) % kSearchLength];
+        spectrum_[n] = u * u;
+    }
+    Transform(spectrum_);
+    const double rate = static_cast<double>(sampleRate_) / decimation_;
+    const double binHz = rate / kSearchLength;
+    // The squared signal's line lies at twice the offset.
+    const auto reach = static_cast<int>(std::floor(2.0 * PullLimit() / binHz));
+    auto powerAt = [this](int bin) {
+        const auto n = static_cast<std::size_t>((bin + static_cast<int>(kSearchLength)) %
+                                                static_cast<int>(kSearchLength));
+        return std::norm(spectrum_[n]);
+    };
+    int peak = 0;
+    float peakPower = -1.0f;
+    double total = 0.0;
+    for (int bin = -reach; bin <= reach; ++bin) {
+        const float p = powerAt(bin);
+        total += p;
+        if (p > peakPower) {
+            peakPower = p;
+            peak = bin;
+        }
+    }
+    const double average = total / (2 * reach + 1);
+    if (peakPower <= 0.0f || peakPower < kSearchSignificance * average) {
+        return;
+    }
+    // Between the bins either side, by the parabola through the three magnitudes.
+    const double left = std::sqrt(powerAt(peak - 1));
+    const double middle = std::sqrt(peakPower);
+    const double right = std::sqrt(powerAt(peak + 1));
+    const double curve = left - 2.0 * middle + right;
+    const double shift = curve < 0.0 ? std::clamp(0.5 * (left - right) / curve, -0.5, 0.5) : 0.0;
+    const double found = std::clamp((peak + shift) * binHz / 2.0, -PullLimit(), PullLimit());
+    if (std::abs(found - TrackedFrequency() + frequency_) > kSearchMoveHz) {
+        offsetHz_ = found;
+        carrierStep_ = 0.0;
+        discriminator_ = {};
+    }
 }
 
 } // namespace tarvis::pskcore

@@ -1,11 +1,14 @@
 #pragma once
 // The PSK31 receiver. The audio is mixed down from the receive frequency and decimated to 16
 // samples a symbol, passed through the filter matched to the PSK31 symbol shape, sampled at
-// the symbol instants a Gardner timing loop finds, and detected coherently against a carrier
-// phase that a decision-directed loop tracks. A squaring frequency discriminator pulls the
-// carrier in from further away (within the capture range, or within the AFC limit when AFC is
-// on). The squelch compares a signal-quality measure (how closely the symbols keep to the two
-// phases of BPSK) with its threshold.
+// the symbol instants, and measured against a carrier phase that a decision-directed loop
+// tracks. Until that loop holds a carrier, the carrier is searched for in the spectrum of the
+// squared signal of the last second (within the capture range, or within the AFC limit when
+// AFC is on) and the symbol instants are taken from where the matched filter's power swells;
+// once it holds, a Gardner loop keeps the timing and a squaring discriminator trims the
+// frequency. The symbols' soft values go to a sequence detector that decides whole
+// characters. The squelch compares a signal-quality measure (how closely the symbols keep to
+// the two phases of BPSK) with its threshold; nothing is given out while no carrier is held.
 #include <array>
 #include <complex>
 #include <cstddef>
@@ -47,6 +50,9 @@ private:
     void Symbol(Complex y, Complex mid, const std::function<void(std::uint8_t)>& onCharacter);
     Complex MatchedAt(double position) const;
     double PullLimit() const;
+    // Looks for the carrier in the last second of audio and moves the receiver onto it.
+    void Search();
+    void SearchFilter();
 
     int sampleRate_;
     int decimation_;
@@ -71,10 +77,17 @@ private:
     std::vector<Complex> matched_;  // matched-filter output history (a ring)
     std::int64_t matchedCount_ = 0; // matched samples produced so far
     double nextSymbol_ = 0.0;       // where the next symbol is sampled, in matched samples
+    Complex timingLine_{};          // the matched power's component at the symbol rate
+    std::array<Complex, 16> symbolTurn_{};
     Complex previousSquare_{};
     Complex discriminator_{};       // power-weighted average of the blocks below
     Complex discriminatorSymbol_{}; // lag-one products of the squared signal, summed
     int discriminatorSymbols_ = 0;  // symbols summed so far
+    std::vector<Complex> recent_;   // the last second, at the receive frequency (a ring)
+    std::size_t recentCount_ = 0;
+    double searchPhase_ = 0.0;      // the phase of the offset found, for `recent_`
+    std::vector<Complex> spectrum_;
+    std::vector<float> searchTaps_;
 
     // Per symbol.
     Complex previousSymbol_{};
@@ -84,6 +97,7 @@ private:
     float inputPower_ = 0.0f;            // average power of the audio taken
     float quality_ = 0.0f;     // signal quality, 0..1
     float phaseLock_ = 0.0f;   // how well the phase loop holds the carrier, 0..1
+    bool locked_ = false;
     float previousInPhase_ = 0.0f; // the last symbol's in-phase part
     float previousDecided_ = 1.0f; // the phases decided on the last two symbols
     float beforeDecided_ = 1.0f;

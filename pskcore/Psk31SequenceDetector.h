@@ -19,7 +19,7 @@ namespace tarvis::pskcore {
 class Psk31SequenceDetector {
 public:
     // How many symbols a decision waits for the path to settle: about two characters.
-    static constexpr int kDelay = 24;
+    static constexpr int kDelay = 16;
 
     Psk31SequenceDetector();
 

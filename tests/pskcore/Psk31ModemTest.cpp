@@ -246,8 +246,9 @@ TEST(Psk31Receiver, ModerateNoiseOffsetsAndClockErrorsStillGiveTheText) {
         {0.0, 0.0, 0.0, 0.0},                              // noise
         {0.0, 4.0, 0.0, 0.0},                              // within the capture range
         {0.0, 0.0, 200.0, 0.0},                            // sound card clocks apart
-        {0.0, 0.0, -200.0, 0.0},  {-5.0, 30.0, 0.0, 50.0}, // AFC pulls the carrier in
-        {-5.0, -45.0, 0.0, 50.0},
+        {0.0, 0.0, -200.0, 0.0},
+        // AFC pulls a far carrier in during the preamble: nothing is lost.
+        {-5.0, 30.0, 0.0, 50.0},  {-5.0, -45.0, 0.0, 50.0},
     };
     for (const Case& c : cases) {
         Reception r;
@@ -255,14 +256,35 @@ TEST(Psk31Receiver, ModerateNoiseOffsetsAndClockErrorsStillGiveTheText) {
         r.squelch = 69; // what is heard before the signal is noise
         const std::string got =
             Receive(ThroughChannel(Transmit(text, 1000.0), c.snr, c.offset, c.ppm), r);
-        if (c.afc == 0.0) {
-            EXPECT_EQ(got, text) << "SNR " << c.snr << " offset " << c.offset << " ppm " << c.ppm;
-        } else {
-            // Pulling a far carrier in takes about a second: the first word may be lost,
-            // but nothing else, and nothing is made up.
-            EXPECT_TRUE(text.ends_with(got) && got.size() + 8 >= text.size())
-                << "offset " << c.offset << ": " << got;
-        }
+        EXPECT_EQ(got, text) << "SNR " << c.snr << " offset " << c.offset << " ppm " << c.ppm;
+    }
+}
+
+// Near the limit of the receiver: far below the noise, far off the frequency with AFC, and
+// with the two sound cards' clocks apart, a paragraph still arrives whole.
+TEST(Psk31Receiver, WeakSignalsArriveWhole) {
+    const std::string text =
+        "CQ CQ CQ de K1ABC K1ABC pse k\rK1ABC de W2XYZ, tnx fer the call. Ur RST 579 579, "
+        "name is Joe, QTH near Boston. Rig is 50W into a dipole at 30 ft; wx is cold (-5C).\r"
+        "How copy? K1ABC de W2XYZ kn\r";
+    struct Case {
+        double snr;
+        double offset;
+        double ppm;
+        double afc;
+        std::uint32_t seed;
+    } cases[] = {
+        {-11.0, 0.0, 0.0, 0.0, 21},
+        {-8.0, 30.0, 0.0, 50.0, 22},
+        {-8.0, -40.0, 0.0, 50.0, 23},
+        {-10.0, 0.0, 200.0, 0.0, 24},
+    };
+    for (const Case& c : cases) {
+        Reception r;
+        r.afcLimit = c.afc;
+        const std::string got =
+            Receive(ThroughChannel(Transmit(text, 1000.0), c.snr, c.offset, c.ppm, c.seed), r);
+        EXPECT_EQ(got, text) << "SNR " << c.snr << " offset " << c.offset << " ppm " << c.ppm;
     }
 }
 
@@ -270,7 +292,7 @@ TEST(Psk31Receiver, WithoutAfcAFarSignalIsNotFollowed) {
     const std::string text = "The quick brown fox jumps over the lazy dog";
     const std::vector<float> audio = ThroughChannel(Transmit(text, 1000.0), 10.0, 30.0);
     const std::string pulledIn = Receive(audio, {1000.0, 50.0, 69});
-    EXPECT_TRUE(text.ends_with(pulledIn) && pulledIn.size() + 8 >= text.size()) << pulledIn;
+    EXPECT_EQ(pulledIn, text);
     EXPECT_EQ(Receive(audio, {1000.0, 0.0, 0}).find("quick"), std::string::npos);
 }
 
@@ -281,8 +303,9 @@ TEST(Psk31Receiver, SquelchKeepsNoiseAndHostileAudioOut) {
     for (float& s : noise) {
         s = gauss(random);
     }
-    // Open, the receiver makes characters of noise; the default threshold keeps them all out.
-    EXPECT_GT(Receive(noise, {1000.0, 0.0, 0}).size(), 10u);
+    // Open, the receiver makes characters of noise whenever its loop happens to hold it like a
+    // carrier; the default threshold keeps them all out.
+    EXPECT_GT(Receive(noise, {1000.0, 0.0, 0}).size(), 2u);
     EXPECT_EQ(Receive(noise, {1000.0, 0.0, 69}), "");
     EXPECT_EQ(Receive(noise, {1000.0, 50.0, 69}), "");
     // Nor does a longer spell of noise of another kind, at a frequency AFC may wander from.
