@@ -181,7 +181,7 @@ void TransmitPump::OnTxReady() {
     }
     FlagGuard busy(busy_);
 
-    if (binary.awaitingReply || drainWait_) {
+    if (binary.awaitingReply || drainWait_ || (binary.holding && binary.holding())) {
         drainWait_ = c_.modem.PendingTransmitCount() != 0;
         return;
     }
