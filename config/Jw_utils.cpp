@@ -1,5 +1,9 @@
 #include "config/Jw_utils.h"
 
+#include "config/Settings.h"
+
+#include <QTextEdit>
+
 namespace tarvis {
 
 QColor ColorFromName(const QString& name) {
@@ -21,6 +25,12 @@ QColor ColorFromName(const QString& name) {
         }
     }
     return QColor(0, 0, 0);
+}
+
+void SetTypingColour(QTextEdit* transmitPane, const Settings& settings) {
+    if (transmitPane != nullptr) {
+        transmitPane->setTextColor(ColorFromName(settings.TransmitTextColor));
+    }
 }
 
 } // namespace tarvis

@@ -19,12 +19,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Every run makes, writes and removes a handful of files: in memory (tmpfs) where the system
+// has it, so that a run costs no disk work.
 const fs::path& Root() {
-    static const fs::path root = [] {
-        char pattern[] = "/tmp/tarvis-xfer-fuzz-XXXXXX";
-        return fs::path(::mkdtemp(pattern));
+    // Never destroyed, so that it is still there when the folder is removed at exit.
+    static const fs::path* const root = [] {
+        std::string pattern =
+            std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+            "/tarvis-xfer-fuzz-XXXXXX";
+        const char* made = ::mkdtemp(pattern.data());
+        if (made == nullptr) {
+            std::abort();
+        }
+        // Memory is not given back by itself: the folder goes when the run ends.
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(Root(), ec);
+        });
+        return new fs::path(made);
     }();
-    return root;
+    return *root;
 }
 
 // Nothing but plain files in the home and download folders, and the folders the side made.

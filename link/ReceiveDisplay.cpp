@@ -121,7 +121,8 @@ void ReceiveDisplay::ShowCharacter(std::uint8_t c) {
         if (c_.echoed) {
             c_.echoed(c);
         }
-        if (c_.sendingBinary != nullptr && *c_.sendingBinary) {
+        const bool own = c_.ownTransferEcho && c_.ownTransferEcho();
+        if (own || (c_.sendingBinary != nullptr && *c_.sendingBinary)) {
             return;
         }
         if (c == 0x0A) {

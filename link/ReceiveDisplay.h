@@ -47,6 +47,9 @@ struct ReceiveDisplayContext {
     const bool* sendingBinary = nullptr;
     // Tells the operator of a failure (the capture file cannot be written).
     std::function<void(const QString& text)> tellOperator{};
+    // Asked for every echo: true when it is one of the station's own file-transfer control
+    // bytes, which are counted but not shown either.
+    std::function<bool()> ownTransferEcho{};
 };
 
 class ReceiveDisplay {

@@ -192,7 +192,7 @@ void TransmitPump::OnTxReady() {
 }
 
 void TransmitPump::Pass() {
-    if (binary.awaitingReply || drainWait_) {
+    if (binary.awaitingReply || drainWait_ || (binary.holding && binary.holding())) {
         drainWait_ = c_.modem.PendingTransmitCount() != 0;
         return;
     }

@@ -111,6 +111,8 @@ struct BinarySendHook {
     bool sendingData = false;
     // The file has been read to its end.
     std::function<bool()> finished;
+    // A file broken off still has bytes in the modem: nothing else goes until they have left.
+    std::function<bool()> holding;
     // The sender's data step: the next bytes to send, already framed. The pump counts them
     // into the bytes in flight and hands them to SendText.
     std::function<Bytes()> dataStep;

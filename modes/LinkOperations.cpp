@@ -54,12 +54,6 @@ void ShowPanel(LinkWindow& l, QLabel* panel, const QString& caption, int millise
     StartWait(l, milliseconds);
 }
 
-void SetTypingColour(ModeWindow& w) {
-    if (w.reTXData != nullptr) {
-        w.reTXData->setTextColor(ColorFromName(w.settings.TransmitTextColor));
-    }
-}
-
 bool PaneEmpty(const ModeWindow& w) {
     return w.reTXData == nullptr || w.reTXData->document()->isEmpty();
 }
@@ -167,7 +161,7 @@ void butDisconnectClick(LinkWindow& l) {
     } else if ((mode == kModeBaudot || mode == kModeAscii) && !empty) {
         InsertDisconnectText(l);
     }
-    SetTypingColour(w);
+    SetTypingColour(w.reTXData, w.settings);
 }
 
 void DisconnectKey(LinkWindow& l) {
@@ -183,7 +177,7 @@ void DisconnectKey(LinkWindow& l) {
     if (w.linkStatus.linkEstablished && arq && !empty &&
         w.reTXData->textCursor().positionInBlock() != 0 && mode != kModeAmtor) {
         // Inside a typed line of a MIRVOL or P-Mode link the request is left to the operator.
-        SetTypingColour(w);
+        SetTypingColour(w.reTXData, w.settings);
         return;
     }
     if (broadcast && !empty) {
@@ -196,7 +190,7 @@ void DisconnectKey(LinkWindow& l) {
         butDisconnectClick(l);
         return;
     }
-    SetTypingColour(w);
+    SetTypingColour(w.reTXData, w.settings);
 }
 
 QPoint CallDialogAtReceivePane(const ModeWindow& w) {
@@ -229,7 +223,7 @@ void PanicReset(LinkWindow& l) {
     if (w.reTXData != nullptr) {
         w.reTXData->clear();
         l.pump.ResetSentPosition();
-        SetTypingColour(w);
+        SetTypingColour(w.reTXData, w.settings);
         QTextCursor cursor = w.reTXData->textCursor();
         cursor.movePosition(QTextCursor::Start);
         w.reTXData->setTextCursor(cursor);

@@ -17,7 +17,13 @@
 namespace tarvis {
 
 void MainTransferLink::SendText(const TransferBytes& bytes) {
+    // Counted as the pump counts what it sends, so that the count follows the echoes exactly.
+    c_.pump.InFlight().Add(static_cast<int>(bytes.size()));
     c_.link.SendText(bytes);
+}
+
+int MainTransferLink::BytesInFlight() {
+    return c_.pump.InFlight().Count();
 }
 
 void MainTransferLink::SendCommand(std::uint8_t code) {

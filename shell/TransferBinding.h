@@ -36,6 +36,7 @@ public:
 
     // TransferStation
     void SendText(const TransferBytes& bytes) override;
+    int BytesInFlight() override;
     void SendCommand(std::uint8_t code) override;
     std::optional<std::uint32_t> NextItem(int timeoutMs) override;
     void StatusInline(std::uint8_t code) override;

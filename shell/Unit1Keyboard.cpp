@@ -250,7 +250,7 @@ bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
 }
 
 void TForm1::InsertHotKeyText(const QString& text) {
-    reTXData->setTextColor(ColorFromName(settings.TransmitTextColor));
+    SetTypingColour(reTXData, settings);
     InsertAtCaret(*reTXData, pump_->SentPosition(), text);
 }
 

@@ -49,6 +49,7 @@ void TForm1::CreateTerminal() {
     receive.echoed = [this](std::uint8_t c) { pump_->InFlight().Echo(c); };
     // The echoes of a binary file being sent, its header included, are counted, not shown.
     receive.sendingBinary = &BinarySending;
+    receive.ownTransferEcho = [this] { return transfer_ && transfer_->TakeOwnEcho(); };
     receive.faxPanel = FAXTransferPanel;
     receive.tellOperator = [this](const QString& text) {
         // Told once the character has been shown, outside the display's own work.

@@ -42,6 +42,7 @@ void TForm1::CreateFileTransfer() {
         LocalPath(folders_.home), LocalPath(folders_.download), LocalPath(QDir::tempPath()));
     pump_->binary.dataStep = [this] { return transfer_->DataStep(); };
     pump_->binary.finished = [this] { return transfer_->DataFinished(); };
+    pump_->binary.holding = [this] { return transfer_->HoldingTail(); };
 
     ModeToolBars& b = bars;
     const auto mirvolButtons = [&b] {

@@ -25,15 +25,11 @@ QString Latin1(const QByteArray& bytes) {
     return QString::fromLatin1(bytes);
 }
 
-void SetTypingColour(CannedWindow& c) {
-    c.modes.reTXData->setTextColor(ColorFromName(c.modes.settings.TransmitTextColor));
-}
-
 void InsertIntoPane(CannedWindow& c, const QString& text) {
     if (c.modes.reTXData == nullptr) {
         return;
     }
-    SetTypingColour(c);
+    SetTypingColour(c.modes.reTXData, c.modes.settings);
     InsertAtCaret(*c.modes.reTXData, c.pump.SentPosition(), text);
 }
 
@@ -129,7 +125,7 @@ void butMsg0Click(CannedWindow& c) {
     if (!file.error.isEmpty()) {
         return;
     }
-    SetTypingColour(c);
+    SetTypingColour(c.modes.reTXData, c.modes.settings);
     AppendLines(*c.modes.reTXData, MessageLines(file.bytes));
 }
 
@@ -200,7 +196,7 @@ void edHereIsNumberKeyUp(CannedWindow& c, int key, const QString& text) {
 void Button4MouseUp(CannedWindow& c) {
     const QString preview = c.hereIs->edHereIs->toPlainText();
     if (!preview.isEmpty() && c.modes.reTXData != nullptr) {
-        SetTypingColour(c);
+        SetTypingColour(c.modes.reTXData, c.modes.settings);
         AppendLines(*c.modes.reTXData, preview.split(QLatin1Char('\n')));
     }
     CloseHereIsPanel(c);
@@ -294,7 +290,7 @@ void butFoxesClick(CannedWindow& c) {
     }
     QTextEdit& pane = *c.modes.reTXData;
     pane.moveCursor(QTextCursor::End);
-    SetTypingColour(c);
+    SetTypingColour(c.modes.reTXData, c.modes.settings);
     AppendLines(pane, {QLatin1String(kFoxLine)});
 }
 

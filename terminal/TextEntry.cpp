@@ -228,7 +228,7 @@ bool TransmitKeyGuard::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TransmitKeyGuard::FilterKey(QEvent* event) {
-    c_.pane.setTextColor(ColorFromName(c_.settings.TransmitTextColor));
+    SetTypingColour(&c_.pane, c_.settings);
     if (AnyEdit()) {
         return false;
     }
@@ -255,7 +255,7 @@ bool TransmitKeyGuard::FilterInputMethod(QEvent* event) {
         return false;
     }
     const int start = c_.pane.textCursor().selectionStart() + std::min(0, input.replacementStart());
-    c_.pane.setTextColor(ColorFromName(c_.settings.TransmitTextColor));
+    SetTypingColour(&c_.pane, c_.settings);
     if (EditAllowed(start)) {
         return false;
     }
@@ -367,7 +367,7 @@ void ClearTransmitPane(const ClearContext& c) {
     c.transmitPane.document()->clearUndoRedoStacks();
     // Whatever is typed next starts a new first line: nothing of it has been released.
     c.pump.ResetSentPosition();
-    c.transmitPane.setTextColor(ColorFromName(c.settings.TransmitTextColor));
+    SetTypingColour(&c.transmitPane, c.settings);
 }
 
 void ClearAll(const ClearContext& c) {

@@ -177,6 +177,9 @@ BinaryTransfer::~BinaryTransfer() {
 }
 
 bool BinaryTransfer::Active() const {
+    if (holdingTail_ || droppingTail_) {
+        return false;
+    }
     return flags_.receiving || flags_.sendingData || flags_.awaitingReply || flags_.sending ||
            reportDue_;
 }
@@ -232,7 +235,16 @@ bool BinaryTransfer::ReadFields(std::initializer_list<FieldShape> shapes, std::s
 void BinaryTransfer::SendSequence(std::uint8_t code, const TransferBytes& body) {
     TransferBytes air{static_cast<char>(kSoh), static_cast<char>(code)};
     air += body;
+    ownEchoes_ += static_cast<std::int64_t>(air.size());
     station_.SendText(HostEscaped(air));
+}
+
+bool BinaryTransfer::TakeOwnEcho() {
+    if (ownEchoes_ <= 0) {
+        return false;
+    }
+    --ownEchoes_;
+    return true;
 }
 
 // ---------------------------------------------------------------- control sequences
@@ -258,6 +270,8 @@ void BinaryTransfer::ControlSequence() {
     switch (*code) {
     case kXferHeader:
     case kXferHeaderAlt:
+        // A new file ends whatever was left of the last one.
+        EndTails();
         OnHeader();
         return;
     case kXferAccept:
@@ -272,13 +286,18 @@ void BinaryTransfer::ControlSequence() {
         return;
     case kXferByte00:
     case kXferByte01:
-        if (flags_.receiving) {
+    case kXferEnd:
+        if (droppingTail_) {
+            ++tailBytes_;
+        } else if (flags_.receiving && *code == kXferEnd) {
+            OnEnd();
+        } else if (flags_.receiving) {
             OnDataControl(*code == kXferByte00 ? 0x00 : 0x01);
         }
         return;
-    case kXferEnd:
-        if (flags_.receiving) {
-            OnEnd();
+    case kXferTailEnd:
+        if (droppingTail_) {
+            EndTails();
         }
         return;
     case kXferComplete:
@@ -298,7 +317,7 @@ void BinaryTransfer::ControlSequence() {
         }
         return;
     default:
-        // 01 83, 01 97 and every other code: both bytes are gone.
+        // 01 83 and every other code: both bytes are gone.
         return;
     }
 }
@@ -309,6 +328,7 @@ void BinaryTransfer::SendFiles(const std::vector<std::string>& paths) {
     if (paths.empty() || Active()) {
         return;
     }
+    EndTails();
     files_ = paths;
     nextIndex_ = 0;
     filesRemaining_ = static_cast<int>(paths.size());
@@ -437,6 +457,9 @@ void BinaryTransfer::OnAccept() {
         station_.SendCommand(kCmdSetup59);
         return;
     }
+    // Before the first data byte can go: the 80 59 below keeps the user interface alive, and
+    // the bytes the pump sends meanwhile must stay counted.
+    station_.ResetBytesInFlight();
     in_ = std::fopen(sendPath_.c_str(), "rb");
     if (in_ != nullptr) {
         if (*offset != 0) {
@@ -452,7 +475,6 @@ void BinaryTransfer::OnAccept() {
     }
     station_.SetDispatchPaused(false);
     station_.SendCommand(kCmdSetup59);
-    station_.ResetBytesInFlight();
 }
 
 TransferBytes BinaryTransfer::DataStep() {
@@ -479,7 +501,7 @@ TransferBytes BinaryTransfer::DataStep() {
 }
 
 void BinaryTransfer::EndHere() {
-    flags_.receiving = false;
+    flags_.receiving = droppingTail_;
     flags_.sendingData = false;
     flags_.awaitingReply = false;
     flags_.sending = false;
@@ -647,7 +669,12 @@ void BinaryTransfer::ReceiveAnswerFailure(const std::string& why) {
 
 void BinaryTransfer::WriteReceivedByte(std::uint8_t b) {
     std::lock_guard lock(outMutex_);
-    if (out_ == nullptr || writeFailed_) {
+    if (out_ == nullptr) {
+        // The tail of a file this station broke off.
+        ++tailBytes_;
+        return;
+    }
+    if (writeFailed_) {
         return;
     }
     if (receivedCount_ >= transferSize_) {
@@ -816,16 +843,31 @@ void BinaryTransfer::FinishReceive(bool ok, const std::string& savedAt, const st
 }
 
 void BinaryTransfer::OnPeerAbort() {
+    const bool dataInModem = flags_.sendingData;
     EndHere();
     station_.SetDispatchPaused(false);
+    if (dataInModem) {
+        // Behind the last of the file's bytes: where the aborting receiver may show text again.
+        SendSequence(kXferTailEnd);
+        HoldTail();
+    }
 }
 
 void BinaryTransfer::AbortClick() {
     if (flags_.receiving || flags_.sendingData || flags_.awaitingReply) {
-        flags_.receiving = false;
+        const bool dataInModem = flags_.sendingData;
+        // Set before the file closes, so that the dispatch thread goes on handing the file's
+        // bytes to WriteReceivedByte, which drops them, and never to the display.
+        droppingTail_ = flags_.receiving;
         flags_.sendingData = false;
         SendSequence(kXferAbort);
         EndHere();
+        if (droppingTail_) {
+            DropTail();
+        }
+        if (dataInModem) {
+            HoldTail();
+        }
     } else {
         panel_.visible = false;
         Changed();
@@ -840,7 +882,7 @@ void BinaryTransfer::CloseFiles() {
         std::fclose(in_);
         in_ = nullptr;
     }
-    flags_.receiving = false;
+    flags_.receiving = droppingTail_;
     flags_.sendingData = false;
     std::lock_guard lock(outMutex_);
     if (out_ != nullptr) {
@@ -850,6 +892,8 @@ void BinaryTransfer::CloseFiles() {
 }
 
 void BinaryTransfer::LinkGone(LinkEnd how) {
+    // The modem drops what it held for a link that has gone: no more echoes come.
+    ownEchoes_ = 0;
     if (inControl_) {
         linkGone_ = how;
         return;
@@ -858,6 +902,8 @@ void BinaryTransfer::LinkGone(LinkEnd how) {
 }
 
 void BinaryTransfer::EndForLink(LinkEnd how) {
+    // The modem drops what it held for a link that has gone.
+    EndTails();
     if (!Active()) {
         return;
     }
@@ -871,6 +917,52 @@ void BinaryTransfer::EndForLink(LinkEnd how) {
             how == LinkEnd::Ended ? "Failed! The link ended." : "Failed! The link failed.";
         panel_.button = "O&K";
         Changed();
+    }
+}
+
+// ---------------------------------------------------------------- tails
+
+void BinaryTransfer::HoldTail() {
+    holdingTail_ = true;
+    // The display keeps counting the echoes without showing them.
+    flags_.sending = true;
+    holdSince_ = station_.NowSeconds();
+}
+
+void BinaryTransfer::DropTail() {
+    droppingTail_ = true;
+    flags_.receiving = true;
+    quietSince_ = station_.NowSeconds();
+    tailBytesSeen_ = tailBytes_;
+}
+
+void BinaryTransfer::EndTails() {
+    if (holdingTail_) {
+        holdingTail_ = false;
+        flags_.sending = false;
+    }
+    if (droppingTail_) {
+        droppingTail_ = false;
+        flags_.receiving = false;
+    }
+}
+
+void BinaryTransfer::FollowTails() {
+    const std::int64_t now = station_.NowSeconds();
+    if (holdingTail_ &&
+        (station_.BytesInFlight() <= 0 || now - holdSince_ >= kTailLimitSeconds)) {
+        holdingTail_ = false;
+        flags_.sending = false;
+    }
+    if (droppingTail_) {
+        // A peer that marks no end of them: once nothing has come for a while.
+        const std::int64_t seen = tailBytes_;
+        if (seen != tailBytesSeen_) {
+            tailBytesSeen_ = seen;
+            quietSince_ = now;
+        } else if (now - quietSince_ >= kTailQuietSeconds) {
+            EndTails();
+        }
     }
 }
 
@@ -910,6 +1002,10 @@ void BinaryTransfer::ShowCounts(std::int64_t count) {
 }
 
 void BinaryTransfer::Refresh() {
+    FollowTails();
+    if (holdingTail_ || droppingTail_) {
+        return;
+    }
     if (writeFailed_ && flags_.receiving) {
         FailReceiveNow("Cannot write " + partialPath_ + ": " + ErrorText(writeErrno_));
         return;

@@ -36,7 +36,9 @@ enum : std::uint8_t {
     kXferComplete = 0x94,
     kXferFailed = 0x95,
     kXferAbort = 0x96,
-    kXferIgnored97 = 0x97,
+    // Ignored by the protocol's stations; sent by a sender after the peer's abort, behind the
+    // last of its file's bytes, so that the aborting receiver knows where they end.
+    kXferTailEnd = 0x97,
 };
 
 // Field terminators of the header and the accept.
@@ -48,6 +50,10 @@ inline constexpr std::size_t kNumberField = 19;
 inline constexpr std::size_t kOffsetField = 11;
 // How long a control sequence may stop in its middle before it is given up.
 inline constexpr int kFieldTimeoutMs = 60000;
+// The longest a broken-off file's bytes still in the modem hold this station's display and
+// pump; and how long an aborting receiver waits for a peer that sends no end of them.
+inline constexpr std::int64_t kTailLimitSeconds = 30;
+inline constexpr std::int64_t kTailQuietSeconds = 3;
 
 // The host-side literal escape: 80 and 81 go to the modem as 81 80 and 81 81.
 TransferBytes HostEscaped(const TransferBytes& air);
@@ -62,8 +68,11 @@ std::string ElapsedText(std::int64_t seconds);
 class TransferStation {
 public:
     virtual ~TransferStation() = default;
-    // Bytes for the air, already framed for the host (see HostEscaped).
+    // Bytes for the air, already framed for the host (see HostEscaped), counted in flight
+    // until the modem echoes them.
     virtual void SendText(const TransferBytes& bytes) = 0;
+    // Characters handed to the modem and not yet echoed.
+    virtual int BytesInFlight() = 0;
     // A command 80 code (with the command's wait).
     virtual void SendCommand(std::uint8_t code) = 0;
     // The next item of the receive ring (status items are 0x8000 plus the code), waiting at
@@ -179,6 +188,15 @@ public:
     int FilesRemaining() const { return filesRemaining_; }
     // The pump asks this for text typed while a file goes.
     bool SendingData() const { return flags_.sendingData; }
+    // A file was broken off while its bytes were still in the modem: until they have left,
+    // their echoes are not shown and the pump sends nothing else.
+    bool HoldingTail() const { return holdingTail_; }
+    // This station's operator aborted a file being received: what of it still arrives is
+    // dropped, never shown as text.
+    bool DroppingTail() const { return droppingTail_; }
+    // Asked for each echo the modem gives: true while echoes of this station's own control
+    // sequences are still due (it counts one off), so that they are never shown as text.
+    bool TakeOwnEcho();
 
 private:
     // Reads the fields of a control sequence, each up to its terminator, into `fields`; false
@@ -213,6 +231,11 @@ private:
     void FailReceiveNow(const std::string& why);
     void OnPeerAbort();
     void RemoveOwnTemporary();
+    // The tails of a broken-off file (see HoldingTail and DroppingTail).
+    void HoldTail();
+    void DropTail();
+    void EndTails();
+    void FollowTails();
 
     void StartClock();
     void ShowCounts(std::int64_t count);
@@ -255,6 +278,16 @@ private:
     std::atomic<bool> writeFailed_{false};
     std::atomic<int> writeErrno_{0};
     std::atomic<bool> overrun_{false};
+    // Tails of a broken-off file.
+    bool holdingTail_ = false;
+    bool droppingTail_ = false;
+    std::int64_t holdSince_ = 0;
+    std::int64_t quietSince_ = 0;
+    // Bytes that arrived with no file open to take them (the dispatch thread counts them).
+    std::atomic<std::int64_t> tailBytes_{0};
+    std::int64_t tailBytesSeen_ = 0;
+    // Echoes still due of the control sequences this station sent.
+    std::int64_t ownEchoes_ = 0;
     // Panel timing.
     std::int64_t startSeconds_ = 0;
     std::int64_t lastTputSeconds_ = 0;

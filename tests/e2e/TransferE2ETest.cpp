@@ -301,4 +301,41 @@ TEST_F(Transfer, TheLinkEndingMidTransferEndsItOnBothSides) {
     EXPECT_EQ(Read(b.home.path() + "/cut.bin"), data);
 }
 
+// Either operator aborts while the sender's modem still holds data for the air: what of the
+// file reaches either station after the abort is taken for the file's, never shown as text.
+TEST_F(Transfer, AfterAnAbortNoDataOfTheFileIsShownAsText) {
+    Link();
+    const QByteArray data = RandomBytes(8000, 41);
+    const QString path = Outgoing("gone.bin", data);
+    auto queuedAtA = [&] {
+        const std::string air = sim->Control("air");
+        const auto at = air.find("queued=");
+        return at == std::string::npos ? -1 : std::atoi(air.c_str() + at + 7);
+    };
+    for (TForm1* aborter : {stationA.get(), stationB.get()}) {
+        SCOPED_TRACE(aborter == stationA.get() ? "sender aborts" : "receiver aborts");
+        SendFromA({path});
+        // The sender's modem holds data not yet on the air.
+        ASSERT_TRUE(WaitFor([&] {
+            return stationB->Transfer().ReceivedCount() > 200 && queuedAtA() > 100;
+        }, 30000));
+        Click(*aborter);
+        ASSERT_TRUE(WaitFor([&] {
+            return !stationA->FileXferPanel->isVisible() && !stationB->FileXferPanel->isVisible();
+        }));
+        // Everything the modem held has crossed, and the stations talk again.
+        ASSERT_TRUE(WaitFor([&] { return queuedAtA() == 0; }, 30000));
+        Type(*stationA, QStringLiteral("AFTER ABORT\n"));
+        ASSERT_TRUE(WaitFor([&] {
+            return stationB->reRXData->toPlainText().contains(QStringLiteral("AFTER ABORT"));
+        }, 30000));
+        for (TForm1* station : {stationA.get(), stationB.get()}) {
+            SCOPED_TRACE(station == stationA.get() ? "at the sender" : "at the receiver");
+            station->Display().Flush();
+            EXPECT_EQ(station->reRXData->toPlainText().trimmed().toStdString(), "AFTER ABORT");
+            station->reRXData->clear();
+        }
+    }
+}
+
 } // namespace

@@ -138,6 +138,11 @@ TEST_F(TransferPairTest, HeaderAndAnswersOnTheWire) {
     b->Dispatch();
     // A new file: 01 81 00 02, the 81 going to the modem as a literal.
     EXPECT_EQ(b->station.hostBytes, Sequence({0x01, 0x81, 0x81, 0x00, 0x02}));
+    // Its four echoes will be counted, never shown.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(b->xfer->TakeOwnEcho());
+    }
+    EXPECT_FALSE(b->xfer->TakeOwnEcho());
     EXPECT_TRUE(b->receiving);
     EXPECT_FALSE(b->station.paused);
     EXPECT_EQ(b->xfer->Panel().label, "Receiving Binary File");
@@ -247,6 +252,88 @@ TEST_F(TransferPairTest, AbortFromEitherSideThenResumedRetry) {
     Run();
     EXPECT_EQ(ReadAll(b->home / "part.bin"), data);
     EXPECT_LT(a->xfer->SentCount() - 0, 2001);
+}
+
+// An abort while the sender's modem still holds file bytes for the air: the sender counts
+// their echoes without showing them and sends nothing else until they have gone; the aborting
+// receiver drops what still arrives of the file up to the sender's 01 97, or until nothing has
+// come for a while from a sender that marks no end.
+TEST_F(TransferPairTest, ABrokenOffFilesBytesAreNeverShownAsText) {
+    const fs::path file = File("tail.bin", RandomBytes(3000, 17));
+    auto carry = [](TransferSide& from, TransferSide& to) {
+        to.station.Receive(from.station.air);
+        from.station.air.clear();
+        to.Dispatch();
+    };
+    auto start = [&] {
+        a->xfer->SendFiles({file.string()});
+        carry(*a, *b);
+        carry(*b, *a);
+        a->Pump(100);
+        carry(*a, *b);
+        ASSERT_TRUE(b->receiving);
+    };
+
+    // The sender aborts with 300 bytes in its modem: they reach the receiver's file before the
+    // abort does; the sender's display and pump wait until the modem has echoed them.
+    start();
+    a->Pump(300);
+    a->station.inFlight = 300;
+    a->xfer->AbortClick();
+    EXPECT_TRUE(a->xfer->HoldingTail());
+    EXPECT_TRUE(a->sending); // the echoes are counted, not shown
+    EXPECT_FALSE(a->xfer->Active());
+    carry(*a, *b);
+    EXPECT_FALSE(b->xfer->Active());
+    EXPECT_EQ(fs::file_size(b->home / "In" / "tail.__$"), 400u);
+    a->xfer->Refresh();
+    EXPECT_TRUE(a->xfer->HoldingTail());
+    a->station.inFlight = 0;
+    a->xfer->Refresh();
+    EXPECT_FALSE(a->xfer->HoldingTail());
+    EXPECT_FALSE(a->sending);
+
+    // The receiver aborts while the rest of the file, its end mark included, is on its way.
+    start();
+    a->Pump(1000000);
+    b->xfer->AbortClick();
+    EXPECT_TRUE(b->xfer->DroppingTail());
+    EXPECT_FALSE(b->xfer->Active());
+    const std::string abort = b->station.air;
+    b->station.air.clear();
+    carry(*a, *b);
+    a->station.Receive(abort);
+    a->Dispatch();
+    EXPECT_EQ(a->station.air, Sequence({0x01, 0x97}));
+    a->station.SendText("HELLO");
+    carry(*a, *b);
+    EXPECT_EQ(b->shown, "HELLO");
+    EXPECT_FALSE(b->xfer->DroppingTail());
+    EXPECT_FALSE(fs::exists(b->home / "tail.bin"));
+    EXPECT_EQ(fs::file_size(b->home / "In" / "tail.__$"), 500u);
+    EXPECT_TRUE(b->station.air.empty());
+    a->station.inFlight = 0;
+    a->xfer->Refresh();
+
+    // A sender that marks no end: the drop ends once nothing has come for a while.
+    b->shown.clear();
+    start();
+    a->Pump(200);
+    b->xfer->AbortClick();
+    b->station.air.clear();
+    carry(*a, *b);
+    b->station.now += 1;
+    b->xfer->Refresh();
+    b->station.now += kTailQuietSeconds - 1;
+    b->xfer->Refresh();
+    EXPECT_TRUE(b->xfer->DroppingTail());
+    b->station.now += 1;
+    b->xfer->Refresh();
+    EXPECT_FALSE(b->xfer->DroppingTail());
+    EXPECT_FALSE(b->receiving);
+    b->station.Receive("HI");
+    b->Dispatch();
+    EXPECT_EQ(b->shown, "HI");
 }
 
 TEST_F(TransferPairTest, AbortWhileAwaitingTheAnswerEndsIt) {

@@ -52,6 +52,7 @@ public:
     bool paused = false;
     std::int64_t now = 1000;
     int inFlightResets = 0;
+    int inFlight = 0; // set by the tests
     // The status decoder's reports that reach the transfer (a link that has gone).
     std::function<void(std::uint8_t)> onStatus;
 
@@ -59,6 +60,7 @@ public:
         hostBytes += bytes;
         air += HostUnescaped(bytes);
     }
+    int BytesInFlight() override { return inFlight; }
     void SendCommand(std::uint8_t code) override {
         commands.push_back(code);
         // A command in the byte stream, where the tests can see its order.
