@@ -73,6 +73,18 @@ void OpenCallPanel(PanelWindow& p, QWidget& panel, QLineEdit& edit, const QStrin
     Show(p, panel, edit);
 }
 
+// OK of a call-sign panel: dispatch runs again, the panel goes, and the call typed is stored
+// (the AMTOR one in AMTOR) for the configuration to keep. True in AMTOR.
+bool StoreTypedCall(PanelWindow& p, QWidget* panel, const QLineEdit& edit, QString& amtorCall,
+                    QString& call) {
+    SetDispatchPaused(p, false);
+    Hide(panel);
+    const bool amtor = p.modes.terminal.OperatingMode == kModeAmtor;
+    (amtor ? amtorCall : call) = edit.text();
+    p.modes.configChanged = true;
+    return amtor;
+}
+
 struct ToneSettings {
     int* first;
     int* second;
@@ -226,17 +238,12 @@ void OpenTonesPanel(PanelWindow& p) {
 
 void Button1Click(PanelWindow& p) {
     ModeWindow& w = p.modes;
-    SetDispatchPaused(p, false);
-    Hide(p.panels.MycallPanel);
-    const QString text = p.panels.MycallPanel->edMycall->text();
-    if (w.terminal.OperatingMode == kModeAmtor) {
-        w.settings.MYCALL476 = text;
+    TMycallPanel& panel = *p.panels.MycallPanel;
+    if (StoreTypedCall(p, &panel, *panel.edMycall, w.settings.MYCALL476, w.settings.MYCALL)) {
         SendMyCall476(w);
     } else {
-        w.settings.MYCALL = text;
         SendMyCall(w);
     }
-    w.configChanged = true;
     FocusTransmitPane(w);
 }
 
@@ -246,11 +253,8 @@ void Button3Click(PanelWindow& p) {
 
 void Button9Click(PanelWindow& p) {
     ModeWindow& w = p.modes;
-    SetDispatchPaused(p, false);
-    Hide(p.panels.HisCallPanel);
-    const QString text = p.panels.HisCallPanel->edHisCall->text();
-    (w.terminal.OperatingMode == kModeAmtor ? w.settings.HISCALL476 : w.settings.HISCALL) = text;
-    w.configChanged = true;
+    THisCallPanel& panel = *p.panels.HisCallPanel;
+    StoreTypedCall(p, &panel, *panel.edHisCall, w.settings.HISCALL476, w.settings.HISCALL);
     FocusTransmitPane(w);
 }
 
