@@ -19,13 +19,6 @@ namespace tarvis {
 
 namespace {
 
-QLineEdit* Edit(QWidget* parent, const char* name, const char* accessibleName) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setAccessibleName(QLatin1String(accessibleName));
-    return edit;
-}
-
 void Hide(QWidget* panel) {
     if (panel != nullptr) {
         panel->hide();
@@ -125,7 +118,7 @@ int ReadPanelNumber(const QString& text) {
 }
 
 TMycallPanel::TMycallPanel(QWidget* owner) : TPanelFrame(owner, QStringLiteral("MycallPanel")) {
-    edMycall = Edit(this, "edMycall", "Own call sign");
+    edMycall = AddEdit("edMycall", "Own call sign");
     MakeUpperCase(*edMycall);
     Button1 = AddButton("O&K", "Button1");
     Button3 = AddButton("&Cancel", "Button3");
@@ -134,7 +127,7 @@ TMycallPanel::TMycallPanel(QWidget* owner) : TPanelFrame(owner, QStringLiteral("
 
 // Enter in the edit presses OK (edHisCallKeyDown), as in every panel.
 THisCallPanel::THisCallPanel(QWidget* owner) : TPanelFrame(owner, QStringLiteral("HisCallPanel")) {
-    edHisCall = Edit(this, "edHisCall", "Other station's call sign");
+    edHisCall = AddEdit("edHisCall", "Other station's call sign");
     MakeUpperCase(*edHisCall);
     Button9 = AddButton("O&K", "Button9");
     Button10 = AddButton("&Cancel", "Button10");
@@ -159,7 +152,7 @@ TTonesPanel::TTonesPanel(QWidget* owner, const QString& name,
     auto* layout = new QGridLayout(this);
     for (std::size_t i = 0; i < edits.size(); ++i) {
         auto* label = new QLabel(QLatin1String(captions[i]), this);
-        edits[i] = Edit(this, names[i], captions[i]);
+        edits[i] = AddEdit(names[i], captions[i]);
         label->setBuddy(edits[i]);
         const int row = static_cast<int>(i % 2);
         const int column = static_cast<int>(i / 2) * 2;
@@ -168,9 +161,7 @@ TTonesPanel::TTonesPanel(QWidget* owner, const QString& name,
     }
     okButton = AddButton("O&K", names[4]);
     cancelButton = AddButton("&Cancel", names[5]);
-    acceptButton_ = okButton;
-    rejectButton_ = cancelButton;
-    layout->addLayout(ButtonRow(okButton, cancelButton), 2, 0, 1, 4);
+    layout->addLayout(OkCancelRow(okButton, cancelButton), 2, 0, 1, 4);
     resize(300, 110);
 }
 
