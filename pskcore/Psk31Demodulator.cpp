@@ -28,6 +28,13 @@ constexpr double kTimingGain = 0.3;
 // The phase loop holds the carrier from this measure of lock up, and has lost it below that.
 constexpr float kLockOn = 0.35f;
 constexpr float kLockOff = 0.2f;
+constexpr int kSettlingSymbols = 24;
+// How far a symbol moves toward where the power swells while settling, as a share.
+constexpr double kSettlingTimingGain = 0.3;
+// Symbols after lock during which nothing goes out yet: the loop may have caught noise.
+constexpr int kQuietAfterLock = 3;
+// The most the discriminator moves the frequency at a time once the loop holds the carrier.
+constexpr double kTrimHz = 1.0;
 constexpr int kDiscriminatorSymbols = 8;
 // The carrier is searched for in the last second of decimated audio: its square holds a line
 // at twice the carrier's offset, found to a fraction of a hertz in a 512-point spectrum.
@@ -35,7 +42,9 @@ constexpr std::size_t kSearchLength = 512;
 // How far the line must stand above the average of the band searched to be taken.
 constexpr float kSearchSignificance = 8.0f;
 // A carrier found nearer than this to where the loop is is left to the loop.
-constexpr double kSearchMoveHz = 1.0;
+constexpr double kSearchMoveHz = 0.3;
+// Farther than this from where the loop is, a carrier is one the loop cannot pull in itself.
+constexpr double kSearchJumpHz = 3.0;
 constexpr int kSearchSymbols = 4; // how often it is searched for
 // The search looks at the band the carrier may be in (with the signal's own width), through a
 // low-pass flat over it: a skewed band would tilt the lines of the squared signal, and a
@@ -231,8 +240,8 @@ void Psk31Demodulator::Decimated(Complex u, const std::function<void(std::uint8_
     // The matched filter's power swells at every symbol instant and sinks between: its
     // component at the symbol rate points at the instants, whatever the carrier does.
     timingLine_ = timingLine_ * (1.0f - kTimingLineWeight) +
-                  std::norm(matched) * symbolTurn_[static_cast<std::size_t>(matchedCount_) %
-                                                   kSamplesPerSymbol];
+                  std::norm(matched) *
+                      symbolTurn_[static_cast<std::size_t>(matchedCount_) % kSamplesPerSymbol];
     ++matchedCount_;
     while (nextSymbol_ + 1.0 < static_cast<double>(matchedCount_)) {
         const Complex y = MatchedAt(nextSymbol_);
@@ -265,6 +274,13 @@ void Psk31Demodulator::Symbol(Complex y, Complex mid,
         locked_ = false;
     }
     const bool locked = locked_;
+    lockedSymbols_ = locked ? lockedSymbols_ + 1 : 0;
+    if (!locked) {
+        searchSignificance_ = 0.0f; // any carrier found is taken
+    }
+    // Just after lock the loops keep their quick acquiring gains a while, to settle what is
+    // left of the timing and frequency found before.
+    const bool tracking = locked && lockedSymbols_ > kSettlingSymbols;
     power_ += (std::norm(y) - power_) * 0.05f;
     // Normalised by the power at the three instants, which on reversals is the same wherever
     // they fall: the loop then moves as fast from far off as from near.
@@ -275,13 +291,15 @@ void Psk31Demodulator::Symbol(Complex y, Complex mid,
     // zero when the timing is right, and leans toward the later symbol when it is late.
     const float timingError =
         std::clamp((std::conj(mid) * (previousSymbol_ - y)).real() / power, -1.0f, 1.0f);
-    if (locked || std::norm(timingLine_) <= 0.0f) {
+    if (tracking || std::norm(timingLine_) <= 0.0f) {
         nextSymbol_ += kSamplesPerSymbol + kTimingGain * timingError;
     } else {
-        // Until the carrier is held, straight to where the power swells.
+        // Until the carrier is held, straight to where the power swells; then toward it.
         const double instant = -std::arg(timingLine_) * kSamplesPerSymbol / (2.0 * kPi);
-        nextSymbol_ += kSamplesPerSymbol +
-                       std::remainder(instant - nextSymbol_, static_cast<double>(kSamplesPerSymbol));
+        nextSymbol_ +=
+            kSamplesPerSymbol +
+            (locked ? kSettlingTimingGain : 1.0) *
+                std::remainder(instant - nextSymbol_, static_cast<double>(kSamplesPerSymbol));
     }
     const Complex previous = previousSymbol_;
     previousSymbol_ = y;
@@ -292,10 +310,10 @@ void Psk31Demodulator::Symbol(Complex y, Complex mid,
     const int decision = z.real() >= 0.0f ? 1 : -1;
     const float phaseError =
         std::norm(z) > 0.0f ? std::atan2(z.imag() * decision, z.real() * decision) : 0.0f;
-    const double gain = locked ? 0.12 : 0.25;
-    // A second-order loop: it learns the frequency left over from the discriminator below.
-    carrierStep_ =
-        std::clamp(carrierStep_ + gain * gain * 0.5 * phaseError, -kPi / 4, kPi / 4);
+    const double gain = tracking ? 0.12 : 0.25;
+    // A second-order loop: it learns the frequency left over from the search and the
+    // discriminator below.
+    carrierStep_ = std::clamp(carrierStep_ + gain * gain * 0.5 * phaseError, -kPi / 4, kPi / 4);
     carrierPhase_ = Wrap(carrierPhase_ + carrierStep_ + gain * phaseError);
 
     // How well the phase loop holds the carrier: cos(2 x phase error) is 1 on a clean BPSK
@@ -321,9 +339,11 @@ void Psk31Demodulator::Symbol(Complex y, Complex mid,
         discriminator_ = discriminator_ * 0.5f + discriminatorSymbol_;
         discriminatorSymbol_ = {};
         discriminatorSymbols_ = 0;
-        if (locked && std::norm(discriminator_) > 0.0f) {
+        if (tracking && std::norm(discriminator_) > 0.0f) {
             const double rate = static_cast<double>(sampleRate_) / decimation_;
-            const double errorHz = std::arg(discriminator_) * rate / (4.0 * kPi);
+            // Only trims: a carrier far off is the search's to find.
+            const double errorHz =
+                std::clamp(std::arg(discriminator_) * rate / (4.0 * kPi), -kTrimHz, kTrimHz);
             const double before = offsetHz_;
             offsetHz_ = std::clamp(offsetHz_ + 0.3 * errorHz, -PullLimit(), PullLimit());
             const double moved = offsetHz_ - before;
@@ -333,8 +353,9 @@ void Psk31Demodulator::Symbol(Complex y, Complex mid,
             carrierStep_ -= 2.0 * kPi * moved / kPsk31SymbolRate;
         }
     }
-    // Until the phase loop holds a carrier, look for one in the last second.
-    if (!locked && discriminatorSymbols_ % kSearchSymbols == 0) {
+    // Until the phase loop holds a carrier and has settled on it, look for one in the last
+    // second.
+    if (!tracking && discriminatorSymbols_ % kSearchSymbols == 0) {
         Search();
     }
 
@@ -354,15 +375,15 @@ void Psk31Demodulator::Symbol(Complex y, Complex mid,
     const float value = amplitude > 0.0f ? z.real() / amplitude : 0.0f;
     // Until the phase loop holds the carrier the in-phase part tells nothing, and the change
     // of phase from the last symbol is all there is to go by.
-    const float weight = locked && noise_ > 0.0f
-                             ? std::min(amplitude * amplitude / noise_, kMostWeight)
-                             : 0.0f;
+    const float weight =
+        locked && noise_ > 0.0f ? std::min(amplitude * amplitude / noise_, kMostWeight) : 0.0f;
     const float kept = !locked && noise_ > 0.0f
                            ? std::clamp(step.real() / noise_, -kMostWeight, kMostWeight)
                            : 0.0f;
     // Characters are given out only while a carrier is held: before, what the changes of phase
     // spell is as likely noise, or a signal off the frequency.
-    const bool open = locked && (squelch_ <= 0 || Quality() > squelch_);
+    const bool open =
+        locked && lockedSymbols_ > kQuietAfterLock && (squelch_ <= 0 || Quality() > squelch_);
     detector_.Push(value, weight, kept, open, onCharacter);
 }
 
@@ -410,10 +431,23 @@ void Psk31Demodulator::Search() {
     const double curve = left - 2.0 * middle + right;
     const double shift = curve < 0.0 ? std::clamp(0.5 * (left - right) / curve, -0.5, 0.5) : 0.0;
     const double found = std::clamp((peak + shift) * binHz / 2.0, -PullLimit(), PullLimit());
-    if (std::abs(found - TrackedFrequency() + frequency_) > kSearchMoveHz) {
-        offsetHz_ = found;
-        carrierStep_ = 0.0;
-        discriminator_ = {};
+    // A line that stands out more than the one the receiver was moved to is the better
+    // measure (more of the signal is in the second searched); a far one is a new signal.
+    const double away = std::abs(found - (TrackedFrequency() - frequency_));
+    const float significance = peakPower / static_cast<float>(average);
+    if (away <= kSearchMoveHz || (significance <= searchSignificance_ && away <= kSearchJumpHz)) {
+        return;
+    }
+    searchSignificance_ = significance;
+    offsetHz_ = found;
+    carrierStep_ = 0.0;
+    discriminator_ = {};
+    if (away > kSearchJumpHz) {
+        // What the loops have made of the signal so far was made off the frequency: lock is
+        // judged afresh, and the symbol instants are found again from the signal as it now is.
+        phaseLock_ = 0.0f;
+        locked_ = false;
+        timingLine_ = {};
     }
 }
 

@@ -2,13 +2,14 @@
 // The PSK31 receiver. The audio is mixed down from the receive frequency and decimated to 16
 // samples a symbol, passed through the filter matched to the PSK31 symbol shape, sampled at
 // the symbol instants, and measured against a carrier phase that a decision-directed loop
-// tracks. Until that loop holds a carrier, the carrier is searched for in the spectrum of the
-// squared signal of the last second (within the capture range, or within the AFC limit when
-// AFC is on) and the symbol instants are taken from where the matched filter's power swells;
-// once it holds, a Gardner loop keeps the timing and a squaring discriminator trims the
-// frequency. The symbols' soft values go to a sequence detector that decides whole
-// characters. The squelch compares a signal-quality measure (how closely the symbols keep to
-// the two phases of BPSK) with its threshold; nothing is given out while no carrier is held.
+// tracks. Until that loop has caught and settled on a carrier, the carrier is searched for in
+// the spectrum of the squared signal of the last second (within the capture range, or within
+// the AFC limit when AFC is on) and the symbol instants are taken from where the matched
+// filter's power swells; once settled, a Gardner loop keeps the timing and a squaring
+// discriminator trims the frequency. The symbols' soft values go to a sequence detector that
+// decides whole characters. The squelch compares a signal-quality measure (how closely the
+// symbols keep to the two phases of BPSK) with its threshold; nothing is given out while no
+// carrier is held.
 #include <array>
 #include <complex>
 #include <cstddef>
@@ -85,25 +86,27 @@ private:
     int discriminatorSymbols_ = 0;  // symbols summed so far
     std::vector<Complex> recent_;   // the last second, at the receive frequency (a ring)
     std::size_t recentCount_ = 0;
-    double searchPhase_ = 0.0;      // the phase of the offset found, for `recent_`
+    double searchPhase_ = 0.0; // the phase of the offset found, for `recent_`
     std::vector<Complex> spectrum_;
     std::vector<float> searchTaps_;
+    float searchSignificance_ = 0.0f; // of the line the receiver was last moved to
 
     // Per symbol.
     Complex previousSymbol_{};
     float power_ = 1e-6f; // average symbol power, for normalising the loops
     double carrierPhase_ = 0.0;
     double carrierStep_ = 0.0; // radians a symbol the phase loop has found
-    float inputPower_ = 0.0f;            // average power of the audio taken
+    float inputPower_ = 0.0f;  // average power of the audio taken
     float quality_ = 0.0f;     // signal quality, 0..1
     float phaseLock_ = 0.0f;   // how well the phase loop holds the carrier, 0..1
     bool locked_ = false;
+    int lockedSymbols_ = 0;        // symbols since the loop took hold
     float previousInPhase_ = 0.0f; // the last symbol's in-phase part
     float previousDecided_ = 1.0f; // the phases decided on the last two symbols
     float beforeDecided_ = 1.0f;
     float amplitudeSum_ = 0.0f; // averages for the regression of the amplitude
     float shapeSum_ = 0.0f;
-    float noise_ = 0.0f;        // average power of the quadrature part
+    float noise_ = 0.0f; // average power of the quadrature part
     Psk31SequenceDetector detector_;
 };
 

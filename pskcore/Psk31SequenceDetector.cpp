@@ -21,8 +21,11 @@ constexpr float kCharacterCost = 0.01f;
 // The matched filter passes this share of a symbol into each neighbour.
 constexpr float kNeighbourShare = 1.0f / 6.0f;
 
-constexpr std::uint16_t kIdle = 0;   // between characters (after two zeros, or idling)
-constexpr std::uint16_t kBroken = 1; // outside the rule, last bit a one
+// The longest character with the gap after it fits in the record of open symbols.
+static_assert(Psk31SequenceDetector::kDelay + 12 + 2 <= 64);
+
+constexpr std::uint16_t kIdle = 0;       // between characters (after two zeros, or idling)
+constexpr std::uint16_t kBroken = 1;     // outside the rule, last bit a one
 constexpr std::uint16_t kBrokenZero = 2; // outside the rule, last bit a zero
 
 } // namespace
@@ -30,7 +33,7 @@ constexpr std::uint16_t kBrokenZero = 2; // outside the rule, last bit a zero
 // The alphabet's rule as a state machine over bits: a state is what has been heard of the
 // current character (with its closing zeros) so far.
 struct Psk31SequenceDetector::Automaton {
-    std::vector<std::array<std::uint16_t, 2>> next; // per state and bit
+    std::vector<std::array<std::uint16_t, 2>> next;     // per state and bit
     std::vector<std::array<std::int16_t, 2>> character; // the character a step completes, or -1
     std::vector<std::array<float, 2>> cost;
 
@@ -65,9 +68,7 @@ struct Psk31SequenceDetector::Automaton {
                 } else if (const auto on = index.find(heard); on != index.end()) {
                     next[s][bit] = on->second;
                 } else {
-                    next[s][bit] = heard.ends_with("00") ? kIdle
-                                   : bit == 0            ? kBrokenZero
-                                                         : kBroken;
+                    next[s][bit] = heard.ends_with("00") ? kIdle : bit == 0 ? kBrokenZero : kBroken;
                     cost[s][bit] = kRuleBreakCost;
                 }
             }
@@ -94,6 +95,7 @@ void Psk31SequenceDetector::Reset() {
     }
     filled_ = 0;
     column_ = 0;
+    open_ = 0;
 }
 
 void Psk31SequenceDetector::Push(float value, float weight, float kept, bool open,
@@ -127,7 +129,7 @@ void Psk31SequenceDetector::Push(float value, float weight, float kept, bool ope
     for (std::size_t i = 0; i < states; ++i) {
         metric_[i] = next_[i] - top;
     }
-    open_[column_] = open;
+    open_ = (open_ << 1) | (open ? 1u : 0u);
 
     const std::size_t columns = kDelay + 1;
     if (filled_ < columns) {
@@ -145,8 +147,12 @@ void Psk31SequenceDetector::Push(float value, float weight, float kept, bool ope
         const std::uint16_t before = from_[column * states + state];
         const int bit = before % 2 == state % 2 ? 1 : 0;
         const int character = rules_.character[before / 2][bit];
-        if (character >= 0 && open_[column]) {
-            onCharacter(static_cast<std::uint8_t>(character));
+        if (character >= 0) {
+            const std::size_t span = VaricodeOf(static_cast<std::uint8_t>(character)).size() + 2;
+            const std::uint64_t needed = ((std::uint64_t{1} << span) - 1) << kDelay;
+            if ((open_ & needed) == needed) {
+                onCharacter(static_cast<std::uint8_t>(character));
+            }
         }
     }
     column_ = (column_ + 1) % columns;

@@ -31,7 +31,9 @@ public:
     // value (how far to trust it; 0 while there is no carrier to measure against). `kept` is
     // what the symbol tells without a carrier: half the log-likelihood ratio of a kept phase
     // against a reversal. `open` says whether a character ending on this symbol may be given
-    // out; `onCharacter` receives each character once it is decided, kDelay symbols on.
+    // out: a character is given out only if it was open on every symbol of the character
+    // (its bits and the gap after it).
+    // `onCharacter` receives each character once it is decided, kDelay symbols on.
     void Push(float value, float weight, float kept, bool open,
               const std::function<void(std::uint8_t)>& onCharacter);
 
@@ -42,10 +44,10 @@ private:
     const Automaton& rules_;
     std::vector<float> metric_; // per state: automaton state * 2 + phase (0: +1, 1: -1)
     std::vector<float> next_;
-    // Per symbol (a ring of kDelay + 1 columns): each state's predecessor, and whether the
-    // squelch let characters out.
+    // Per symbol (a ring of kDelay + 1 columns): each state's predecessor.
     std::vector<std::uint16_t> from_;
-    std::array<bool, kDelay + 1> open_{};
+    // Whether characters could go out on the last 64 symbols, the newest in the lowest bit.
+    std::uint64_t open_ = 0;
     std::size_t column_ = 0; // the column the next symbol writes
     std::size_t filled_ = 0; // columns written since the reset, up to kDelay + 1
 };

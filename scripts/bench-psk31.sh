@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The PSK31 receiver against white noise (SNR in 3000 Hz), +10 to -15 dB in 1 dB steps:
-# character error rate per point, the SNR where it reaches 1%, and the receiver's share of one
+# character error rate per point, the SNR where it reaches 1%, and the engine's share of one
 # core; on the frequency, with a 30 Hz offset and AFC on, and with a 200 ppm clock error.
 #   scripts/bench-psk31.sh [CHARACTERS-A-POINT] [FROM-DB] [TO-DB]   (default 2000 10 -15)
 set -euo pipefail

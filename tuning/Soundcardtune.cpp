@@ -107,9 +107,11 @@ void TScaleView::paintEvent(QPaintEvent*) {
         const bool major = f % 500 == 0;
         painter.drawLine(x, 0, x, major ? 5 : 2);
         if (major) {
+            // Centred on its tick, kept inside the scale however wide the font draws it.
             const QString label = QString::number(f);
-            painter.drawText(x - metrics.horizontalAdvance(label) / 2, 6 + metrics.ascent(),
-                             label);
+            const int labelWidth = metrics.horizontalAdvance(label);
+            const int left = std::clamp(x - labelWidth / 2, 0, std::max(0, width() - labelWidth));
+            painter.drawText(left, 6 + metrics.ascent(), label);
         }
     }
 }

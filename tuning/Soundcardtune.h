@@ -13,6 +13,9 @@ constexpr int kWaterfallFirstBin = 77;
 constexpr int kWaterfallBinLimit = 896;
 // What the engine is asked for on each new spectrum: bins 0..1022.
 constexpr int kFftBufferSize = 1023;
+// The width of the tuning window's pictures: the scale's last label, 3000 Hz, stands at
+// x = 345 and needs room for half its width beside it (at 300 pixels it would fall off).
+constexpr int kSoundTuneWidth = 360;
 
 // The waterfall's colour of a spectrum value: 0..63 black to blue, ..127 blue to cyan, ..191
 // cyan to yellow, ..254 yellow to white, 255 black. Values outside 0..255 are clamped.

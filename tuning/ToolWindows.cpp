@@ -129,17 +129,17 @@ TMirvolStatisticsFrm::TMirvolStatisticsFrm(QWidget* owner)
 }
 
 TSoundTuneFrm::TSoundTuneFrm(QWidget* owner)
-    : ToolWindow(owner, QStringLiteral("Sound Card Tune"), QSize(300, 104)) {
+    : ToolWindow(owner, QStringLiteral("Sound Card Tune"), QSize(kSoundTuneWidth, 104)) {
     auto blackPanel = [this](const char* name, const QRect& geometry) {
         QFrame* panel = FilledRectangle(this, geometry, QColor(0, 0, 0));
         panel->setObjectName(QLatin1String(name));
         return panel;
     };
-    WaterfallPanel = blackPanel("WaterfallPanel", QRect(0, 0, 300, 50));
+    WaterfallPanel = blackPanel("WaterfallPanel", QRect(0, 0, kSoundTuneWidth, 50));
     WaterfallView = new TWaterfallView(WaterfallPanel);
-    ScalePanel = blackPanel("ScalePanel", QRect(0, 50, 300, 30));
+    ScalePanel = blackPanel("ScalePanel", QRect(0, 50, kSoundTuneWidth, 30));
     new TScaleView(ScalePanel);
-    TunePanel = blackPanel("TunePanel", QRect(0, 80, 300, 24));
+    TunePanel = blackPanel("TunePanel", QRect(0, 80, kSoundTuneWidth, 24));
 }
 
 void ToggleToolWindow(QWidget& window, QAction& item, bool& configChanged) {

@@ -1,11 +1,12 @@
 // The PSK31 receiver against white noise: character error rate for each signal-to-noise
-// ratio (noise measured in 3000 Hz), the ratio where it reaches 1%, and the receiver's share
-// of one processor core in real time.
+// ratio (noise measured in 3000 Hz), the ratio where it reaches 1%, and the engine's share of
+// one processor core in real time (the receiver and the spectra for the waterfall).
 //   tarvis-psk31-bench [--chars N] [--from DB] [--to DB] [--offset HZ] [--afc] [--ppm PPM]
 //                      [--seed S]
 #include "pskcore/AudioChannel.h"
 #include "pskcore/Psk31Demodulator.h"
 #include "pskcore/Psk31Modulator.h"
+#include "pskcore/SpectrumAnalyzer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,7 +21,6 @@ namespace {
 
 using namespace tarvis::pskcore;
 
-constexpr int kSampleRate = 8000;
 constexpr double kFrequency = 1000.0;
 
 // Mixed text: words of lower and upper case, digits, punctuation and line breaks.
@@ -128,7 +128,9 @@ int main(int argc, char** argv) {
     std::printf("SNR(dB/3kHz)   CER\n");
     double receiveSeconds = 0.0;
     double audioSeconds = 0.0;
-    double onePercent = NAN;
+    double onePercent = NAN; // the lowest point at or below 1%, with all points above it
+    double lastCer = 0.0;    // the rate there
+    double crossing = NAN;   // where the rate passes 1%
     bool allBelow = true;
     for (double snr = o.from; snr >= o.to - 1e-9; snr -= 1.0) {
         ChannelConditions conditions;
@@ -144,10 +146,16 @@ int main(int argc, char** argv) {
         Psk31Demodulator rx(kSampleRate);
         rx.SetFrequency(kFrequency, 10.0);
         rx.SetAfcLimit(o.afc ? 50.0 : 0.0);
+        SpectrumAnalyzer analyzer;
         std::string decoded;
         const auto start = std::chrono::steady_clock::now();
-        rx.Process(heard.data(), heard.size(),
-                   [&decoded](std::uint8_t c) { decoded.push_back(static_cast<char>(c)); });
+        // In blocks of a tenth of a second, as the sound card delivers them.
+        for (std::size_t at = 0; at < heard.size(); at += kSampleRate / 10) {
+            const std::size_t count = std::min<std::size_t>(kSampleRate / 10, heard.size() - at);
+            analyzer.Feed(heard.data() + at, count, [](const Spectrum&) {});
+            rx.Process(heard.data() + at, count,
+                       [&decoded](std::uint8_t c) { decoded.push_back(static_cast<char>(c)); });
+        }
         receiveSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         audioSeconds += static_cast<double>(heard.size()) / kSampleRate;
@@ -156,13 +164,27 @@ int main(int argc, char** argv) {
         std::printf("%+6.1f       %8.4f%%\n", snr, 100.0 * cer);
         std::fflush(stdout);
         if (cer > 0.01) {
+            if (allBelow && !std::isnan(onePercent)) {
+                // Between the last point under 1% and this one, on the logarithm of the rate.
+                const double low = std::log(std::max(lastCer, 1e-4));
+                crossing = onePercent - (std::log(0.01) - low) / (std::log(cer) - low);
+            }
             allBelow = false;
         } else if (allBelow) {
             onePercent = snr;
+            lastCer = cer;
         }
     }
-    std::printf("lowest SNR with CER <= 1%% (all points above it too): %+.1f dB\n", onePercent);
-    std::printf("receiver CPU: %.3f%% of one core in real time\n",
+    if (std::isnan(onePercent)) {
+        std::printf("CER above 1%% at every point\n");
+    } else if (allBelow) {
+        std::printf("CER at or below 1%% at every point, down to %+.1f dB\n", onePercent);
+    } else {
+        std::printf("CER reaches 1%% at %+.1f dB (lowest point at or below 1%%, all above it too: "
+                    "%+.1f dB)\n",
+                    crossing, onePercent);
+    }
+    std::printf("engine CPU (receiver and spectra): %.3f%% of one core in real time\n",
                 100.0 * receiveSeconds / audioSeconds);
     return 0;
 }

@@ -127,15 +127,19 @@ TEST_F(Psk31Contact, TypedTextArrivesOnceTheListenerClicksOnTheSignal) {
     ClickAt(stationB->SoundTuneFrm->WaterfallView, column);
     EXPECT_EQ(cardB.rxFrequency, TuneClickFrequency(column));
     EXPECT_EQ(stationB->TuneView->Center(), TuneClickFrequency(column));
+    const QString sent = QStringLiteral("cq cq cq de aa1aa aa1aa pse k\n");
     ASSERT_TRUE(WaitFor([&] { return Received(*stationB).contains("aa1aa pse k\n"); }, 40000))
         << Received(*stationB).toStdString() << " / column " << column;
+    // B came in part-way through: what it shows is the rest of A's text, with nothing made up
+    // while its receiver pulled in.
+    EXPECT_TRUE(sent.endsWith(Received(*stationB))) << Received(*stationB).toStdString();
     EXPECT_EQ(ColourOf(*stationB, QStringLiteral("pse")), QColor(Qt::black));
 
     // A's own text came back as it left, in the echo colour, and the transmitter is released.
     ASSERT_TRUE(WaitFor([&] { return Received(*stationA).contains("aa1aa pse k"); }, 10000))
         << Received(*stationA).toStdString();
-    EXPECT_TRUE(Received(*stationA).contains("cq cq cq de aa1aa aa1aa pse k\n"))
-        << Received(*stationA).toStdString();
+    // Only the echo: A's receiver heard nothing but noise, and kept it out.
+    EXPECT_EQ(Received(*stationA), sent);
     EXPECT_EQ(ColourOf(*stationA, QStringLiteral("cq")), QColor(Qt::red));
     EXPECT_TRUE(WaitFor([&] { return stationA->StatusPaneText(2) == "RX"; }, 15000));
     EXPECT_TRUE(sim->WaitForLog(QStringLiteral("80 05"), 5000));

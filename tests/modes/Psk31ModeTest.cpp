@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QTextBlock>
+#include <QStatusBar>
 #include <QTextEdit>
 #include <QToolBar>
 #include <algorithm>
@@ -145,6 +146,25 @@ TEST_F(Psk31Mode, TheConfiguredModeIsEnteredAtStartUpWhenTheSoundCardOpened) {
     EXPECT_FALSE(form->ConfigChanged);
 }
 
+// The status bar follows its setting in PSK31 as in the other modes, so that a station that
+// starts in PSK31 shows "PSK31", "RX" and "TX" in its panes.
+TEST_F(Psk31Mode, TheStatusBarFollowsItsSetting) {
+    struct Case {
+        const char* ini;
+        bool shown;
+    } cases[] = {
+        {"[system]\r\nCode=PSK31\r\n", true},
+        {"[system]\r\nCode=PSK31\r\nStatusBar=OFF\r\n", false},
+    };
+    for (const Case& c : cases) {
+        OpenWithSoundCard(c.ini);
+        form->SendInitialSettings();
+        EXPECT_EQ(form->StatusBar1->isHidden(), !c.shown) << c.ini;
+        form->mnuCodePSK31->trigger();
+        EXPECT_EQ(form->StatusBar1->isHidden(), !c.shown) << c.ini;
+    }
+}
+
 TEST_F(Psk31Mode, NothingIsShownBeforeTheModeIsSetUpAtStartUp) {
     // The configured mode is known before the sound card opens, but the engine's squelch is
     // set only by the mode's set-up: what it decodes before then is noise.
@@ -189,13 +209,13 @@ TEST_F(Psk31Mode, SpectraScrollDownTheWaterfallInThePalette) {
         engine.spectrum.push_back(bin % 256);
     }
     TWaterfallView* view = form->SoundTuneFrm->WaterfallView;
-    ASSERT_EQ(view->Picture().size(), QSize(300, 50));
+    ASSERT_EQ(view->Picture().size(), QSize(kSoundTuneWidth, 50));
     // The waterfall runs in every mode once the sound card is open.
     Deliver(kFftDataMessage, 0);
     EXPECT_EQ(engine.Calls().back(), "GetFFTData 0 1022");
     const QImage& first = view->Picture();
     for (int y : {0, 1}) {
-        for (int x : {0, 1, 89, 299}) {
+        for (int x : {0, 1, 89, 299, kSoundTuneWidth - 1}) {
             const int bin = 77 + 2 * x;
             EXPECT_EQ(first.pixel(x, y), WaterfallColour(bin % 256)) << x << "," << y;
         }
@@ -211,6 +231,38 @@ TEST_F(Psk31Mode, SpectraScrollDownTheWaterfallInThePalette) {
     EXPECT_EQ(second.pixel(1, 1), qRgb(0, 0, 0));
     EXPECT_EQ(second.pixel(0, 3), WaterfallColour(77));
     EXPECT_EQ(second.pixel(0, 4), qRgb(0, 0, 0));
+}
+
+// The window is as wide as its scale: every label, 500 to 3000 Hz, stands whole above its tick
+// (the strip's 7.8125 Hz a pixel puts 3000 Hz at x = 345), and the waterfall above runs as far.
+TEST_F(Psk31Mode, TheScaleShowsEveryLabelAboveItsTick) {
+    OpenWithSoundCard();
+    QWidget* scale = form->SoundTuneFrm->ScalePanel;
+    const QImage picture = scale->grab().toImage();
+    ASSERT_EQ(picture.width(), scale->width());
+    EXPECT_EQ(form->SoundTuneFrm->WaterfallView->width(), scale->width());
+    EXPECT_EQ(form->TuneView->width(), scale->width());
+    auto white = [&picture](int x, int y) {
+        return x >= 0 && x < picture.width() && y < picture.height() &&
+               qGray(picture.pixel(x, y)) > 128;
+    };
+    for (int f = 500; f <= 3000; f += 500) {
+        const int x = TuneStripX(f);
+        EXPECT_TRUE(white(x, 0)) << f << " Hz tick";
+        // The label: lit pixels under the tick, and none cut off at the window's edge.
+        int lit = 0;
+        int rightmost = -1;
+        for (int y = 6; y < picture.height(); ++y) {
+            for (int dx = -20; dx <= 20; ++dx) {
+                if (white(x + dx, y)) {
+                    ++lit;
+                    rightmost = std::max(rightmost, x + dx);
+                }
+            }
+        }
+        EXPECT_GT(lit, 5) << f << " Hz label";
+        EXPECT_LT(rightmost, picture.width() - 1) << f << " Hz label";
+    }
 }
 
 TEST(Waterfall, PaletteRunsFromBlackThroughBlueCyanAndYellowToWhite) {

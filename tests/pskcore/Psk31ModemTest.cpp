@@ -3,6 +3,7 @@
 #include "pskcore/AudioChannel.h"
 #include "pskcore/Psk31Demodulator.h"
 #include "pskcore/Psk31Modulator.h"
+#include "pskcore/Psk31SequenceDetector.h"
 #include "pskcore/Varicode.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +224,48 @@ TEST(Psk31Modulator, CharactersCountUntilTheirLastBitHasGone) {
     EXPECT_FALSE(tx.Transmitting());
 }
 
+// A character goes out only if characters could go out on every one of its symbols: one
+// that began while the squelch was closed, or that it closed on, is not shown in part.
+TEST(Psk31SequenceDetector, GivesOutOnlyCharactersWhollyUnderAnOpenSquelch) {
+    // The phases of "hi" after some idle, and enough idle after it to decide both.
+    std::vector<float> phases;
+    float phase = 1.0f;
+    auto send = [&](std::string_view bits) {
+        for (const char bit : bits) {
+            phase = bit == '1' ? phase : -phase;
+            phases.push_back(phase);
+        }
+    };
+    send("0000000000");
+    const std::size_t h = phases.size();
+    send(std::string(VaricodeOf('h')) + "00");
+    const std::size_t i = phases.size();
+    send(std::string(VaricodeOf('i')) + "00");
+    const std::size_t end = phases.size();
+    send(std::string(Psk31SequenceDetector::kDelay + 4, '0'));
+    struct Case {
+        std::size_t openFrom;
+        std::size_t openTo;
+        std::string expected;
+    } cases[] = {
+        {0, phases.size(), "hi"},
+        {h, end, "hi"},
+        {h + 1, end, "i"}, // opened after the first bit of 'h'
+        {h, i, "h"},       // open only while 'h' was sent
+        {h, end - 1, "h"}, // closed on the last zero after 'i'
+        {i + 2, end, ""},
+    };
+    for (const Case& c : cases) {
+        Psk31SequenceDetector detector;
+        std::string got;
+        for (std::size_t n = 0; n < phases.size(); ++n) {
+            detector.Push(phases[n], 100.0f, 0.0f, n >= c.openFrom && n < c.openTo,
+                          [&got](std::uint8_t ch) { got.push_back(static_cast<char>(ch)); });
+        }
+        EXPECT_EQ(got, c.expected) << c.openFrom << ".." << c.openTo;
+    }
+}
+
 TEST(Psk31Receiver, CleanSignalGivesTheTextExactly) {
     const std::string text = AllBytes();
     for (const double frequency : {500.0, 1000.0, 1500.0, 2750.0}) {
@@ -243,12 +286,13 @@ TEST(Psk31Receiver, ModerateNoiseOffsetsAndClockErrorsStillGiveTheText) {
         double ppm;
         double afc;
     } cases[] = {
-        {0.0, 0.0, 0.0, 0.0},                              // noise
-        {0.0, 4.0, 0.0, 0.0},                              // within the capture range
-        {0.0, 0.0, 200.0, 0.0},                            // sound card clocks apart
+        {0.0, 0.0, 0.0, 0.0},   // noise
+        {0.0, 4.0, 0.0, 0.0},   // within the capture range
+        {0.0, 0.0, 200.0, 0.0}, // sound card clocks apart
         {0.0, 0.0, -200.0, 0.0},
         // AFC pulls a far carrier in during the preamble: nothing is lost.
-        {-5.0, 30.0, 0.0, 50.0},  {-5.0, -45.0, 0.0, 50.0},
+        {-5.0, 30.0, 0.0, 50.0},
+        {-5.0, -45.0, 0.0, 50.0},
     };
     for (const Case& c : cases) {
         Reception r;
@@ -305,7 +349,7 @@ TEST(Psk31Receiver, SquelchKeepsNoiseAndHostileAudioOut) {
     }
     // Open, the receiver makes characters of noise whenever its loop happens to hold it like a
     // carrier; the default threshold keeps them all out.
-    EXPECT_GT(Receive(noise, {1000.0, 0.0, 0}).size(), 2u);
+    EXPECT_FALSE(Receive(noise, {1000.0, 0.0, 0}).empty());
     EXPECT_EQ(Receive(noise, {1000.0, 0.0, 69}), "");
     EXPECT_EQ(Receive(noise, {1000.0, 50.0, 69}), "");
     // Nor does a longer spell of noise of another kind, at a frequency AFC may wander from.
