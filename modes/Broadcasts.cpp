@@ -75,12 +75,6 @@ QPushButton* Button(QWidget* parent, const char* caption, const char* name) {
     return button;
 }
 
-QRadioButton* Radio(QWidget* parent, const char* caption, const char* name) {
-    auto* radio = new QRadioButton(QLatin1String(caption), parent);
-    radio->setObjectName(QLatin1String(name));
-    return radio;
-}
-
 } // namespace
 
 const FecModulation* FindFecModulation(const QString& text) {
@@ -173,27 +167,23 @@ void TMirvolFECFrm::showEvent(QShowEvent* event) {
 }
 
 TFECModePanel::TFECModePanel(QWidget* owner) : TPanelFrame(owner, QStringLiteral("FECModePanel")) {
-    butModeA = Radio(this, "Send FEC (Mode B)", "butModeA");
+    butModeA = AddRadio("Send FEC (Mode B)", "butModeA");
     butModeA->setChecked(true);
-    butModeS = Radio(this, "Send SFEC (Mode S)", "butModeS");
-    butCFEC = Radio(this, "Send CFEC (Converse)", "butCFEC");
-    butFECOK = Button(this, "OK", "butFECOK");
-    butFECCancel = Button(this, "Cancel", "butFECCancel");
-    acceptButton_ = butFECOK;
-    rejectButton_ = butFECCancel;
+    butModeS = AddRadio("Send SFEC (Mode S)", "butModeS");
+    butCFEC = AddRadio("Send CFEC (Converse)", "butCFEC");
+    butFECOK = AddButton("OK", "butFECOK");
+    butFECCancel = AddButton("Cancel", "butFECCancel");
     auto* layout = new QVBoxLayout(this);
     for (QRadioButton* radio : {butModeA, butModeS, butCFEC}) {
         layout->addWidget(radio);
     }
-    layout->addLayout(ButtonRow(butFECOK, butFECCancel));
+    layout->addLayout(OkCancelRow(butFECOK, butFECCancel));
     resize(260, 150);
 }
 
 TGroupCallPanel::TGroupCallPanel(QWidget* owner)
     : TPanelFrame(owner, QStringLiteral("GroupCallPanel")) {
-    edGroupCall = new QLineEdit(this);
-    edGroupCall->setObjectName(QStringLiteral("edGroupCall"));
-    edGroupCall->setAccessibleName(QStringLiteral("Group call"));
+    edGroupCall = AddEdit("edGroupCall", "Group call");
     edGroupCall->setMaxLength(4);
     MakeUpperCase(*edGroupCall);
     Button2 = AddButton("OK", "Button2");
@@ -203,20 +193,18 @@ TGroupCallPanel::TGroupCallPanel(QWidget* owner)
 
 TFECRatePanel::TFECRatePanel(QWidget* owner) : TPanelFrame(owner, QStringLiteral("FECRatePanel")) {
     auto* label = new QLabel(QStringLiteral("Data Rate"), this);
-    butFECRate100 = Radio(this, "100", "butFECRate100");
+    butFECRate100 = AddRadio("100", "butFECRate100");
     butFECRate100->setChecked(true);
-    butFECRate200 = Radio(this, "200", "butFECRate200");
-    Button7 = Button(this, "O&K", "Button7");
-    Button8 = Button(this, "&Cancel", "Button8");
-    acceptButton_ = Button7;
-    rejectButton_ = Button8;
+    butFECRate200 = AddRadio("200", "butFECRate200");
+    Button7 = AddButton("O&K", "Button7");
+    Button8 = AddButton("&Cancel", "Button8");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     auto* rates = new QHBoxLayout;
     rates->addWidget(butFECRate100);
     rates->addWidget(butFECRate200);
     layout->addLayout(rates);
-    layout->addLayout(ButtonRow(Button7, Button8));
+    layout->addLayout(OkCancelRow(Button7, Button8));
     resize(220, 110);
 }
 

@@ -574,6 +574,10 @@ void SetUpPsk31(ModeWindow& w) {
         }
         SharedTxEnable(w, txButton);
     }
+    // As every other mode's set-up does: a station that starts in PSK31 shows its panes too.
+    if (w.statusBar != nullptr) {
+        w.statusBar->setVisible(s.StatusBar);
+    }
     if (w.engine != nullptr) {
         w.engine->SetAFCLimit(s.PSK31_AFCEnable ? 50 : 0);
         w.engine->SetSquelchThreshold(std::clamp(s.PSK31_SQUELCH, 1, 99));

@@ -19,13 +19,6 @@ namespace tarvis {
 
 namespace {
 
-QLineEdit* Edit(QWidget* parent, const char* name, const char* accessibleName) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setAccessibleName(QLatin1String(accessibleName));
-    return edit;
-}
-
 void Hide(QWidget* panel) {
     if (panel != nullptr) {
         panel->hide();
@@ -73,6 +66,18 @@ void OpenCallPanel(PanelWindow& p, QWidget& panel, QLineEdit& edit, const QStrin
     Show(p, panel, edit);
 }
 
+// OK of a call-sign panel: dispatch runs again, the panel goes, and the call typed is stored
+// (the AMTOR one in AMTOR) for the configuration to keep. True in AMTOR.
+bool StoreTypedCall(PanelWindow& p, QWidget* panel, const QLineEdit& edit, QString& amtorCall,
+                    QString& call) {
+    SetDispatchPaused(p, false);
+    Hide(panel);
+    const bool amtor = p.modes.terminal.OperatingMode == kModeAmtor;
+    (amtor ? amtorCall : call) = edit.text();
+    p.modes.configChanged = true;
+    return amtor;
+}
+
 struct ToneSettings {
     int* first;
     int* second;
@@ -113,7 +118,7 @@ int ReadPanelNumber(const QString& text) {
 }
 
 TMycallPanel::TMycallPanel(QWidget* owner) : TPanelFrame(owner, QStringLiteral("MycallPanel")) {
-    edMycall = Edit(this, "edMycall", "Own call sign");
+    edMycall = AddEdit("edMycall", "Own call sign");
     MakeUpperCase(*edMycall);
     Button1 = AddButton("O&K", "Button1");
     Button3 = AddButton("&Cancel", "Button3");
@@ -122,7 +127,7 @@ TMycallPanel::TMycallPanel(QWidget* owner) : TPanelFrame(owner, QStringLiteral("
 
 // Enter in the edit presses OK (edHisCallKeyDown), as in every panel.
 THisCallPanel::THisCallPanel(QWidget* owner) : TPanelFrame(owner, QStringLiteral("HisCallPanel")) {
-    edHisCall = Edit(this, "edHisCall", "Other station's call sign");
+    edHisCall = AddEdit("edHisCall", "Other station's call sign");
     MakeUpperCase(*edHisCall);
     Button9 = AddButton("O&K", "Button9");
     Button10 = AddButton("&Cancel", "Button10");
@@ -147,7 +152,7 @@ TTonesPanel::TTonesPanel(QWidget* owner, const QString& name,
     auto* layout = new QGridLayout(this);
     for (std::size_t i = 0; i < edits.size(); ++i) {
         auto* label = new QLabel(QLatin1String(captions[i]), this);
-        edits[i] = Edit(this, names[i], captions[i]);
+        edits[i] = AddEdit(names[i], captions[i]);
         label->setBuddy(edits[i]);
         const int row = static_cast<int>(i % 2);
         const int column = static_cast<int>(i / 2) * 2;
@@ -156,9 +161,7 @@ TTonesPanel::TTonesPanel(QWidget* owner, const QString& name,
     }
     okButton = AddButton("O&K", names[4]);
     cancelButton = AddButton("&Cancel", names[5]);
-    acceptButton_ = okButton;
-    rejectButton_ = cancelButton;
-    layout->addLayout(ButtonRow(okButton, cancelButton), 2, 0, 1, 4);
+    layout->addLayout(OkCancelRow(okButton, cancelButton), 2, 0, 1, 4);
     resize(300, 110);
 }
 
@@ -226,17 +229,12 @@ void OpenTonesPanel(PanelWindow& p) {
 
 void Button1Click(PanelWindow& p) {
     ModeWindow& w = p.modes;
-    SetDispatchPaused(p, false);
-    Hide(p.panels.MycallPanel);
-    const QString text = p.panels.MycallPanel->edMycall->text();
-    if (w.terminal.OperatingMode == kModeAmtor) {
-        w.settings.MYCALL476 = text;
+    TMycallPanel& panel = *p.panels.MycallPanel;
+    if (StoreTypedCall(p, &panel, *panel.edMycall, w.settings.MYCALL476, w.settings.MYCALL)) {
         SendMyCall476(w);
     } else {
-        w.settings.MYCALL = text;
         SendMyCall(w);
     }
-    w.configChanged = true;
     FocusTransmitPane(w);
 }
 
@@ -246,11 +244,8 @@ void Button3Click(PanelWindow& p) {
 
 void Button9Click(PanelWindow& p) {
     ModeWindow& w = p.modes;
-    SetDispatchPaused(p, false);
-    Hide(p.panels.HisCallPanel);
-    const QString text = p.panels.HisCallPanel->edHisCall->text();
-    (w.terminal.OperatingMode == kModeAmtor ? w.settings.HISCALL476 : w.settings.HISCALL) = text;
-    w.configChanged = true;
+    THisCallPanel& panel = *p.panels.HisCallPanel;
+    StoreTypedCall(p, &panel, *panel.edHisCall, w.settings.HISCALL476, w.settings.HISCALL);
     FocusTransmitPane(w);
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace tarvis {
 
@@ -38,16 +39,33 @@ QPushButton* TPanelFrame::AddButton(const char* caption, const char* name) {
     return button;
 }
 
+QLineEdit* TPanelFrame::AddEdit(const char* name, const char* accessibleName) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QLatin1String(name));
+    edit->setAccessibleName(QLatin1String(accessibleName));
+    return edit;
+}
+
+QRadioButton* TPanelFrame::AddRadio(const char* caption, const char* name) {
+    auto* radio = new QRadioButton(QLatin1String(caption), this);
+    radio->setObjectName(QLatin1String(name));
+    return radio;
+}
+
+QHBoxLayout* TPanelFrame::OkCancelRow(QPushButton* ok, QPushButton* cancel) {
+    acceptButton_ = ok;
+    rejectButton_ = cancel;
+    return ButtonRow(ok, cancel);
+}
+
 void TPanelFrame::LayOutField(const char* caption, QWidget* field, QPushButton* ok,
                               QPushButton* cancel) {
     auto* label = new QLabel(QLatin1String(caption), this);
     label->setBuddy(field);
-    acceptButton_ = ok;
-    rejectButton_ = cancel;
     auto* layout = new QGridLayout(this);
     layout->addWidget(label, 0, 0);
     layout->addWidget(field, 0, 1);
-    layout->addLayout(ButtonRow(ok, cancel), 1, 0, 1, 2);
+    layout->addLayout(OkCancelRow(ok, cancel), 1, 0, 1, 2);
     resize(220, 90);
 }
 

@@ -6,6 +6,7 @@
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 
 namespace tarvis {
 
@@ -16,8 +17,14 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-    // A button of the panel, named for the handlers that find it.
+    // A button, an edit and a choice of the panel, named for the handlers that find them; the
+    // edit also for screen readers.
     QPushButton* AddButton(const char* caption, const char* name);
+    QLineEdit* AddEdit(const char* name, const char* accessibleName);
+    QRadioButton* AddRadio(const char* caption, const char* name);
+    // The confirming and cancelling buttons (Enter and Escape press them), in a row at the
+    // right for the panel's layout.
+    QHBoxLayout* OkCancelRow(QPushButton* ok, QPushButton* cancel);
     // The confirming and cancelling buttons (Enter and Escape press them) at the foot of one
     // labelled field; the label names the field for the keyboard and screen readers.
     void LayOutField(const char* caption, QWidget* field, QPushButton* ok, QPushButton* cancel);

@@ -213,6 +213,14 @@ void Psk31Demodulator::Process(const float* samples, std::size_t count,
     }
 }
 
+void Psk31Demodulator::Finish(const std::function<void(std::uint8_t)>& onCharacter) {
+    // Two symbols of silence bring the last symbols through the filters.
+    const std::vector<float> silence(static_cast<std::size_t>(2.0 * sampleRate_ / kPsk31SymbolRate),
+                                     0.0f);
+    Process(silence.data(), silence.size(), onCharacter);
+    detector_.Flush(onCharacter);
+}
+
 void Psk31Demodulator::Decimated(Complex u, const std::function<void(std::uint8_t)>& onCharacter) {
     const std::size_t taps = kDecimatedKept;
     decimated_[decimatedPos_] = u;

@@ -39,6 +39,9 @@ public:
     // `onCharacter` for each character decoded.
     void Process(const float* samples, std::size_t count,
                  const std::function<void(std::uint8_t)>& onCharacter);
+    // The audio has ended (the end of a recording): gives out the characters still waiting to
+    // be decided and starts afresh.
+    void Finish(const std::function<void(std::uint8_t)>& onCharacter);
 
     // Signal quality 0..100: 0 for noise, near 100 for a clean signal.
     int Quality() const;

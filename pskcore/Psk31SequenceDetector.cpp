@@ -144,18 +144,54 @@ void Psk31SequenceDetector::Push(float value, float weight, float kept, bool ope
             state = from_[column * states + state];
             column = (column + columns - 1) % columns;
         }
-        const std::uint16_t before = from_[column * states + state];
-        const int bit = before % 2 == state % 2 ? 1 : 0;
-        const int character = rules_.character[before / 2][bit];
-        if (character >= 0) {
-            const std::size_t span = VaricodeOf(static_cast<std::uint8_t>(character)).size() + 2;
-            const std::uint64_t needed = ((std::uint64_t{1} << span) - 1) << kDelay;
-            if ((open_ & needed) == needed) {
-                onCharacter(static_cast<std::uint8_t>(character));
-            }
-        }
+        GiveOut(from_[column * states + state], state, kDelay, onCharacter);
     }
     column_ = (column_ + 1) % columns;
+}
+
+void Psk31SequenceDetector::GiveOut(std::uint16_t before, std::uint16_t state, int age,
+                                    const std::function<void(std::uint8_t)>& onCharacter) const {
+    const int bit = before % 2 == state % 2 ? 1 : 0;
+    const int character = rules_.character[before / 2][bit];
+    if (character < 0) {
+        return;
+    }
+    const std::size_t span = VaricodeOf(static_cast<std::uint8_t>(character)).size() + 2;
+    const std::uint64_t needed = ((std::uint64_t{1} << span) - 1) << age;
+    if ((open_ & needed) == needed) {
+        onCharacter(static_cast<std::uint8_t>(character));
+    }
+}
+
+void Psk31SequenceDetector::Flush(const std::function<void(std::uint8_t)>& onCharacter) {
+    const std::size_t states = metric_.size();
+    const std::size_t columns = kDelay + 1;
+    if (filled_ > 0) {
+        // A transmission ends after a whole character: the best state between characters.
+        std::size_t best = 2 * kIdle;
+        if (metric_[2 * kIdle + 1] > metric_[best]) {
+            best = 2 * kIdle + 1;
+        }
+        if (metric_[best] == -std::numeric_limits<float>::infinity()) {
+            best = static_cast<std::size_t>(std::max_element(metric_.begin(), metric_.end()) -
+                                            metric_.begin());
+        }
+        // The steps not yet decided: the last kDelay, or all there are.
+        const std::size_t waiting = filled_ == columns ? kDelay : filled_;
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> steps; // (before, state), newest first
+        auto state = static_cast<std::uint16_t>(best);
+        std::size_t column = (column_ + columns - 1) % columns;
+        for (std::size_t k = 0; k < waiting; ++k) {
+            const std::uint16_t before = from_[column * states + state];
+            steps.emplace_back(before, state);
+            state = before;
+            column = (column + columns - 1) % columns;
+        }
+        for (std::size_t k = steps.size(); k-- > 0;) {
+            GiveOut(steps[k].first, steps[k].second, static_cast<int>(k), onCharacter);
+        }
+    }
+    Reset();
 }
 
 } // namespace tarvis::pskcore

@@ -37,8 +37,16 @@ public:
     void Push(float value, float weight, float kept, bool open,
               const std::function<void(std::uint8_t)>& onCharacter);
 
+    // The symbols have ended (the end of a recording): decides the characters still waiting,
+    // on the best path that ends between characters, and starts afresh.
+    void Flush(const std::function<void(std::uint8_t)>& onCharacter);
+
 private:
     struct Automaton;
+    // Gives out the character, if any, that the step into `state` from `before` completes,
+    // `age` symbols ago, when the squelch was open on all of it.
+    void GiveOut(std::uint16_t before, std::uint16_t state, int age,
+                 const std::function<void(std::uint8_t)>& onCharacter) const;
     static const Automaton& Rules();
 
     const Automaton& rules_;

@@ -93,10 +93,7 @@ int Decode(const Options& o) {
     std::string text;
     receiver.Process(audio.samples.data(), audio.samples.size(),
                      [&text](std::uint8_t c) { text.push_back(static_cast<char>(c)); });
-    // Flush the receiver with a moment of silence so the last character comes out.
-    const std::vector<float> silence(kSampleRate / 2, 0.0f);
-    receiver.Process(silence.data(), silence.size(),
-                     [&text](std::uint8_t c) { text.push_back(static_cast<char>(c)); });
+    receiver.Finish([&text](std::uint8_t c) { text.push_back(static_cast<char>(c)); });
     std::cout << text;
     if (!text.empty() && text.back() != '\n') {
         std::cout << '\n';

@@ -156,6 +156,7 @@ int main(int argc, char** argv) {
             rx.Process(heard.data() + at, count,
                        [&decoded](std::uint8_t c) { decoded.push_back(static_cast<char>(c)); });
         }
+        rx.Finish([&decoded](std::uint8_t c) { decoded.push_back(static_cast<char>(c)); });
         receiveSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         audioSeconds += static_cast<double>(heard.size()) / kSampleRate;

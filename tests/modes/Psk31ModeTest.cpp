@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QTextBlock>
+#include <QStatusBar>
 #include <QTextEdit>
 #include <QToolBar>
 #include <algorithm>
@@ -143,6 +144,25 @@ TEST_F(Psk31Mode, TheConfiguredModeIsEnteredAtStartUpWhenTheSoundCardOpened) {
     EXPECT_TRUE(std::equal(entry.begin(), entry.end(), sent.end() - 4));
     // A start-up set-up is not a change of the configuration.
     EXPECT_FALSE(form->ConfigChanged);
+}
+
+// The status bar follows its setting in PSK31 as in the other modes, so that a station that
+// starts in PSK31 shows "PSK31", "RX" and "TX" in its panes.
+TEST_F(Psk31Mode, TheStatusBarFollowsItsSetting) {
+    struct Case {
+        const char* ini;
+        bool shown;
+    } cases[] = {
+        {"[system]\r\nCode=PSK31\r\n", true},
+        {"[system]\r\nCode=PSK31\r\nStatusBar=OFF\r\n", false},
+    };
+    for (const Case& c : cases) {
+        OpenWithSoundCard(c.ini);
+        form->SendInitialSettings();
+        EXPECT_EQ(form->StatusBar1->isHidden(), !c.shown) << c.ini;
+        form->mnuCodePSK31->trigger();
+        EXPECT_EQ(form->StatusBar1->isHidden(), !c.shown) << c.ini;
+    }
 }
 
 TEST_F(Psk31Mode, NothingIsShownBeforeTheModeIsSetUpAtStartUp) {

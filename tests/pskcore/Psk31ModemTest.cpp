@@ -266,6 +266,30 @@ TEST(Psk31SequenceDetector, GivesOutOnlyCharactersWhollyUnderAnOpenSquelch) {
     }
 }
 
+// At the end of a recording the characters still waiting are decided, on a path that ends
+// after a whole character: a last symbol cut off does not become one more.
+TEST(Psk31SequenceDetector, FlushDecidesWhatIsWaitingAndEndsBetweenCharacters) {
+    for (const std::string tail : {"", "1"}) {
+        std::vector<float> phases;
+        float phase = 1.0f;
+        const std::string bits = "0000" + std::string(VaricodeOf('h')) + "00" +
+                                 std::string(VaricodeOf('i')) + "00" + tail;
+        for (const char bit : bits) {
+            phase = bit == '1' ? phase : -phase;
+            phases.push_back(phase);
+        }
+        Psk31SequenceDetector detector;
+        std::string got;
+        auto out = [&got](std::uint8_t ch) { got.push_back(static_cast<char>(ch)); };
+        for (const float p : phases) {
+            detector.Push(p, 100.0f, 0.0f, true, out);
+        }
+        EXPECT_NE(got, "hi") << "decided before the end, tail '" << tail << "'";
+        detector.Flush(out);
+        EXPECT_EQ(got, "hi") << "tail '" << tail << "'";
+    }
+}
+
 TEST(Psk31Receiver, CleanSignalGivesTheTextExactly) {
     const std::string text = AllBytes();
     for (const double frequency : {500.0, 1000.0, 1500.0, 2750.0}) {

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstring>
-#include <sys/wait.h>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
 
 namespace {
 
@@ -65,6 +65,11 @@ TEST_F(Psk31ToolTest, EncodeThenDecodeGivesTheText) {
     const ToolRun decoded = Tool("decode " + Path("a.wav"));
     EXPECT_EQ(decoded.status, 0);
     EXPECT_EQ(decoded.out, "CQ CQ de K1ABC pse k\n");
+    // A recording that stops with the text (without the closing carrier, 33 symbols of 256
+    // samples) still gives its last character.
+    audio.samples.resize(audio.samples.size() - 33 * 256);
+    ASSERT_TRUE(WriteWav(Path("cut.wav"), audio, error)) << error;
+    EXPECT_EQ(Tool("decode " + Path("cut.wav")).out, "CQ CQ de K1ABC pse k\n");
 
     // Another frequency: found there, not at the default.
     ASSERT_EQ(Tool("encode --freq 1800 " + Path("b.wav") + " hello").status, 0);
