@@ -379,6 +379,20 @@ TEST_F(HotKeys, DisconnectKeyDiffersFromTheButtonWhereItsRowSays) {
     EXPECT_EQ(form->WaitTimer->interval(), 3500);
 }
 
+// The fox line would go among the file's bytes: from the header until the other station's
+// report the key does nothing, and is still taken from the pane.
+TEST_F(HotKeys, FoxKeyWaitsForTheBinaryFileBeingSent) {
+    Enter(M1, true);
+    for (bool BinarySendHook::*flag : {&BinarySendHook::awaitingReply, &BinarySendHook::sendingData}) {
+        form->Pump().binary.*flag = true;
+        Press(kAlt, Qt::Key_Q);
+        EXPECT_EQ(form->reTXData->toPlainText(), QString());
+        form->Pump().binary.*flag = false;
+    }
+    Press(kAlt, Qt::Key_Q);
+    EXPECT_EQ(form->reTXData->toPlainText(), QLatin1String(kFox));
+}
+
 TEST_F(HotKeys, KeysInAModalDialogDoNothingOnTheMainWindow) {
     QDialog dialog(form.get());
     dialog.show();
