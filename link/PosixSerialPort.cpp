@@ -321,6 +321,19 @@ int PosixSerialPort::Write(const std::uint8_t* data, int count) {
     return WriteWithin(data, count, false);
 }
 
+int PosixSerialPort::WriteNow(const std::uint8_t* data, int count) {
+    // The descriptor is non-blocking: one write takes what fits and returns.
+    std::lock_guard lock(writeMutex_);
+    if (fd_ < 0) {
+        return -1;
+    }
+    const ssize_t n = ::write(fd_, data, static_cast<std::size_t>(count));
+    if (n < 0) {
+        return errno == EAGAIN || errno == EINTR ? 0 : -1;
+    }
+    return static_cast<int>(n);
+}
+
 bool PosixSerialPort::WritePriority(const std::uint8_t* data, int count) {
     // The program's own queue is in the transmit thread; writing straight to the driver puts
     // the bytes ahead of all of it.

@@ -33,6 +33,7 @@ public:
     int Read(std::uint8_t* buffer, int max) override;
     int Write(const std::uint8_t* data, int count) override;
     bool WritePriority(const std::uint8_t* data, int count) override;
+    int WriteNow(const std::uint8_t* data, int count) override;
 
 private:
     unsigned CountedLineErrors(bool take);

@@ -65,6 +65,9 @@ public:
     // Sends the bytes (a two-byte command) ahead of everything the program has queued for the
     // port, together: no other write lands among them. True when all of them went.
     virtual bool WritePriority(const std::uint8_t* data, int count) = 0;
+    // Hands the driver what it takes at once, never waiting for room; how many bytes it took,
+    // or -1 when this port cannot write without waiting (the bytes then go by Write).
+    virtual int WriteNow(const std::uint8_t* /*data*/, int /*count*/) { return -1; }
 };
 
 // The text a line-error word is classified as: a single flag names its error, any other word

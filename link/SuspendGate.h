@@ -21,6 +21,11 @@ public:
         requested_ = false;
         cv_.notify_all();
     }
+    // Suspension has been asked for and not yet taken back.
+    bool Requested() const {
+        std::lock_guard lock(mutex_);
+        return requested_ && !released_;
+    }
     // True once the thread has stopped at a safe point and not been resumed since.
     bool IsSuspended() const {
         std::lock_guard lock(mutex_);

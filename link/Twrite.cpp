@@ -17,11 +17,41 @@ TransmitThread::~TransmitThread() {
 }
 
 void TransmitThread::Enqueue(std::string_view bytes) {
-    {
+    if (!WriteAtOnce(bytes)) {
         std::lock_guard lock(queueMutex_);
         queue_.append(bytes);
     }
+    // Woken either way: the thread says TxReady once its queue is empty.
     wake_.Set();
+}
+
+bool TransmitThread::WriteAtOnce(std::string_view bytes) {
+    // Never waits: a write under way (perhaps waiting for room) sends the bytes to the queue.
+    std::unique_lock writer(writerMutex_, std::try_to_lock);
+    if (!writer.owns_lock() || bytes.empty() || terminated_ || gate_.Requested() ||
+        bytes.size() > static_cast<std::size_t>(writeChunk_.load())) {
+        return false;
+    }
+    {
+        std::lock_guard lock(queueMutex_);
+        if (!queue_.empty()) {
+            return false;
+        }
+    }
+    if (!Ready()) {
+        return false;
+    }
+    const int written = port_.WriteNow(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                       static_cast<int>(bytes.size()));
+    if (written < 0) {
+        return false;
+    }
+    if (static_cast<std::size_t>(written) < bytes.size()) {
+        // Ahead of anything queued meanwhile by another thread.
+        std::lock_guard lock(queueMutex_);
+        queue_.insert(0, bytes.substr(static_cast<std::size_t>(written)));
+    }
+    return true;
 }
 
 void TransmitThread::EnqueuePsk(std::string_view bytes) {
@@ -81,6 +111,7 @@ void TransmitThread::WriteOneChunk() {
     // The chunk is copied out and written without the queue lock: a write can wait on a full
     // driver queue, and the window's queueing, counting and clearing must not wait with it.
     // The chunk stays at the front of the queue until the write reports what went.
+    std::lock_guard writer(writerMutex_);
     Bytes chunk;
     std::uint64_t generation = 0;
     {

@@ -24,6 +24,10 @@ public:
     TransmitThread(const TransmitThread&) = delete;
     TransmitThread& operator=(const TransmitThread&) = delete;
 
+    // Queues the bytes. When nothing is queued or being written, the port is free to this
+    // thread and the bytes fit in one chunk, the driver gets them at once on the caller's
+    // thread (only what it takes without waiting; the rest is queued first): the wait for this
+    // thread to wake is what a typed character would otherwise spend between key and port.
     void Enqueue(std::string_view bytes);
     // Text for the sound-card engine; picked up within 200 ms.
     void EnqueuePsk(std::string_view bytes);
@@ -44,10 +48,15 @@ private:
     void Run();
     bool Ready();
     void WriteOneChunk();
+    // The immediate write of Enqueue; false when the bytes must be queued instead.
+    bool WriteAtOnce(std::string_view bytes);
 
     SerialPort& port_;
     SoundCardEngine* engine_;
     std::function<void()> postTxReady_;
+    // Held by whoever writes queued text to the port, from taking a chunk to removing what
+    // went, so that an immediate write never overtakes a chunk under way.
+    std::mutex writerMutex_;
     std::mutex queueMutex_;
     Bytes queue_;
     // Counts clears, so a write that was under way during one leaves the new queue alone.

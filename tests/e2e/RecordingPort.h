@@ -42,6 +42,13 @@ public:
         }
         return ok;
     }
+    int WriteNow(const std::uint8_t* data, int count) override {
+        const int written = port_.WriteNow(data, count);
+        if (written > 0) {
+            watcher_(data, written);
+        }
+        return written;
+    }
 
 private:
     Watcher watcher_;

@@ -336,6 +336,43 @@ TEST_F(TransmitFixture, StalledWriteKeepsOnlyTheTransmitThreadWaiting) {
     EXPECT_EQ(port.Written(), "GHXY");
 }
 
+// A character for an idle port reaches the driver before Enqueue returns, without waiting for
+// the thread to wake; what does not fit one chunk, what would overtake queued or held bytes,
+// and anything while the thread is suspended go by the queue, in order.
+TEST_F(TransmitFixture, IdlePortTakesAChunkAtOnceAndNothingOvertakes) {
+    port.AllowWriteNow(true);
+    TransmitThread tx(port, &engine, [&] { ++txReady; });
+    tx.SetWriteChunk(2);
+    tx.Enqueue("ab");
+    EXPECT_EQ(port.Written(), "ab");
+    EXPECT_EQ(port.WritesNow(), 1);
+    // Still told when the queue is empty.
+    const int before = txReady.load();
+    EXPECT_TRUE(WaitFor([&] { return txReady.load() > before; }));
+
+    tx.Enqueue("cde"); // longer than a chunk
+    ASSERT_TRUE(port.WaitForWritten(5));
+    EXPECT_EQ(port.WritesNow(), 1);
+
+    // A chunk held in the driver: what follows waits behind it.
+    port.HoldWrites(true);
+    tx.SetWriteChunk(10);
+    tx.Enqueue(std::string(12, 'f'));
+    ASSERT_TRUE(port.WaitForHeldWrite());
+    tx.Enqueue("g");
+    port.HoldWrites(false);
+    ASSERT_TRUE(port.WaitForWritten(18));
+    EXPECT_EQ(port.Written(), "abcde" + std::string(12, 'f') + "g");
+    EXPECT_EQ(port.WritesNow(), 1);
+
+    tx.Suspend();
+    tx.Enqueue("h");
+    EXPECT_EQ(port.Written().size(), 18U);
+    tx.Resume();
+    ASSERT_TRUE(port.WaitForWritten(19));
+    EXPECT_EQ(port.WritesNow(), 1);
+}
+
 TEST_F(TransmitFixture, FeedsTheSoundCardOneCharacterPerPass) {
     TransmitThread tx(port, &engine, [&] { ++txReady; });
     tx.EnqueuePsk(std::string("hi\xE9", 3));

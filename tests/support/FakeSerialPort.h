@@ -63,6 +63,17 @@ public:
         return cv_.wait_for(lock, std::chrono::milliseconds(milliseconds),
                             [&] { return heldWrites_ > 0; });
     }
+    // The driver takes bytes at once from whoever writes (a write that never waits); off, as
+    // a port that cannot, unless a test turns it on.
+    void AllowWriteNow(bool allow) {
+        std::lock_guard lock(mutex_);
+        writeNow_ = allow;
+    }
+    // How many of the writes were such immediate ones.
+    int WritesNow() {
+        std::lock_guard lock(mutex_);
+        return writesNow_;
+    }
     void SetOutputQueueCount(int count) {
         std::lock_guard lock(mutex_);
         outputQueue_ = count;
@@ -179,12 +190,46 @@ public:
         }
         return n;
     }
-    int Write(const std::uint8_t* data, int count) override {
+    int Write(const std::uint8_t* data, int count) override { return Accept(data, count, true); }
+    // Called with every accepted write, on the writing thread (the modem's side listens).
+    void SetWriteListener(std::function<void(const std::string&)> listener) {
+        std::lock_guard lock(mutex_);
+        onWrite_ = std::move(listener);
+    }
+    int WriteNow(const std::uint8_t* data, int count) override {
+        {
+            std::lock_guard lock(mutex_);
+            if (!writeNow_) {
+                return -1;
+            }
+            ++writesNow_;
+        }
+        return Accept(data, count, false);
+    }
+    bool WritePriority(const std::uint8_t* data, int count) override {
+        std::lock_guard lock(mutex_);
+        std::string call = "priority";
+        for (int i = 0; i < count; ++i) {
+            written_.push_back(static_cast<char>(data[i]));
+            call += " " + std::to_string(data[i]);
+        }
+        calls_.push_back(call);
+        cv_.notify_all();
+        return true;
+    }
+
+private:
+    // A write: what the driver takes (all of it, up to the write limit), recorded in order;
+    // `mayWait` lets a held write wait for its release.
+    int Accept(const std::uint8_t* data, int count, bool mayWait) {
         std::function<void(const std::string&)> listener;
         std::string accepted;
         {
             std::unique_lock lock(mutex_);
             if (holdWrites_) {
+                if (!mayWait) {
+                    return 0;
+                }
                 ++heldWrites_;
                 cv_.notify_all();
                 cv_.wait(lock, [&] { return !holdWrites_; });
@@ -202,24 +247,6 @@ public:
         }
         return static_cast<int>(accepted.size());
     }
-    // Called with every accepted write, on the writing thread (the modem's side listens).
-    void SetWriteListener(std::function<void(const std::string&)> listener) {
-        std::lock_guard lock(mutex_);
-        onWrite_ = std::move(listener);
-    }
-    bool WritePriority(const std::uint8_t* data, int count) override {
-        std::lock_guard lock(mutex_);
-        std::string call = "priority";
-        for (int i = 0; i < count; ++i) {
-            written_.push_back(static_cast<char>(data[i]));
-            call += " " + std::to_string(data[i]);
-        }
-        calls_.push_back(call);
-        cv_.notify_all();
-        return true;
-    }
-
-private:
     void Record(const std::string& call) {
         std::lock_guard lock(mutex_);
         calls_.push_back(call);
@@ -237,6 +264,8 @@ private:
     bool cts_ = true;
     LineControl control_;
     int writeLimit_ = -1;
+    bool writeNow_ = false;
+    int writesNow_ = 0;
     bool holdWrites_ = false;
     bool gone_ = false;
     int heldWrites_ = 0;
