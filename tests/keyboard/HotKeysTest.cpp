@@ -101,6 +101,9 @@ struct KeyCase {
     std::function<void(TForm1&)> check = {};
 };
 
+// A row is named by its key in the test's output, not shown as a dump of its bytes.
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 class HotKeyRows : public HotKeys, public testing::WithParamInterface<KeyCase> {};
 
 TEST_P(HotKeyRows, ActsExactlyAsItsRowSays) {
