@@ -3,6 +3,7 @@
 #include "config/Config1.h"
 #include "config/Jw_utils.h"
 #include "modes/LinkOperations.h"
+#include "platform/Centring.h"
 #include "platform/Clock.h"
 #include "modes/ModeSetup.h"
 #include "modes/TestTones.h"
@@ -50,10 +51,6 @@ private:
     TForm1& form_;
     QTextEdit& pane_;
 };
-
-} // namespace
-
-namespace {
 
 // Key preview: every key pressed in the main window or in a panel over its panes reaches the
 // hot keys before the focused control. Keys in dialogs of their own (modal or not) do not.
@@ -112,16 +109,19 @@ bool IsOn(const QString& setting) {
     return setting.compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
 }
 
+// A panel over the panes appears centred on the main window, in front.
+void ShowCentred(QWidget& panel, const QWidget& window) {
+    CentreOnWindow(panel, window);
+    panel.show();
+    panel.raise();
+}
+
 } // namespace
 
 PanelWindow TForm1::PanelContext() {
     PanelWindow p{*modes_, panels};
     p.setDispatchPaused = [this](bool paused) { link_.Flags().dispatchPaused = paused; };
-    p.showCentred = [this](QWidget& panel) {
-        CentreOnWindow(panel, *this);
-        panel.show();
-        panel.raise();
-    };
+    p.showCentred = [this](QWidget& panel) { ShowCentred(panel, *this); };
     p.checkConfigRadio = [this](const char* name) {
         if (Form2 == nullptr) {
             return;
@@ -256,9 +256,7 @@ void TForm1::InsertHotKeyText(const QString& text) {
 
 void TForm1::ShowTransient(FloatingPanel& panel, const QString& caption) {
     panel.setText(caption);
-    CentreOnWindow(panel, *this);
-    panel.show();
-    panel.raise();
+    ShowCentred(panel, *this);
     WaitTimer->start(kTransientMs);
 }
 
