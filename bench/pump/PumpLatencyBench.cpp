@@ -204,15 +204,13 @@ int main(int argc, char** argv) {
     latencies.reserve(static_cast<std::size_t>(samples));
     std::vector<double> toWrite;
     int lost = 0;
-    int typedCount = 0;
-    auto type = [&edit, &typedCount](char letter) {
+    auto type = [&edit](char letter) {
         const int key = letter == ' ' ? Qt::Key_Space : Qt::Key_A + (letter - 'a');
         const QString text = QString(QLatin1Char(letter));
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
         QApplication::sendEvent(&edit, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
         QApplication::sendEvent(&edit, &release);
-        ++typedCount;
     };
     // Waits until `count` bytes in all have reached the port, echoing each as the modem does;
     // false after 2 s without them.
