@@ -116,6 +116,9 @@ struct BinarySendHook {
     // The sender's data step: the next bytes to send, already framed. The pump counts them
     // into the bytes in flight and hands them to SendText.
     std::function<Bytes()> dataStep;
+
+    // A file is on its way: from the header until the other station's report.
+    bool Busy() const { return sendingData || awaitingReply; }
 };
 
 // What a text file being sent gives the pump.

@@ -8,4 +8,7 @@ namespace tarvis {
 // top likewise with the heights.
 void CentreOnWindow(QWidget& panel, const QWidget& window);
 
+// A panel over the panes appears centred on the main window, in front.
+void ShowCentred(QWidget& panel, const QWidget& window);
+
 } // namespace tarvis

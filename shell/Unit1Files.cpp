@@ -148,7 +148,7 @@ void TForm1::mnuFilesStopSaveSendClick() {
     CloseTextFile();
     StopCapture();
     // A binary transfer ends as its panel's Abort ends it, so the other station knows.
-    if (pump_->binary.sendingData || pump_->binary.awaitingReply || link_.Flags().receiving) {
+    if (pump_->binary.Busy() || link_.Flags().receiving) {
         transfer_->AbortClick();
     }
     text.sentCount = 0;

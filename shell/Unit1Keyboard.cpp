@@ -109,13 +109,6 @@ bool IsOn(const QString& setting) {
     return setting.compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
 }
 
-// A panel over the panes appears centred on the main window, in front.
-void ShowCentred(QWidget& panel, const QWidget& window) {
-    CentreOnWindow(panel, window);
-    panel.show();
-    panel.raise();
-}
-
 } // namespace
 
 PanelWindow TForm1::PanelContext() {
@@ -237,7 +230,7 @@ HotKeyState TForm1::HotKeyStateNow() const {
     s.mode = terminal.OperatingMode;
     s.linked = linkStatus.linkEstablished;
     s.transmitting = linkStatus.transmitting;
-    s.sendingBinary = pump_->binary.sendingData || pump_->binary.awaitingReply;
+    s.sendingBinary = pump_->binary.Busy();
     return s;
 }
 

@@ -32,11 +32,7 @@ LinkWindow TForm1::LinkContext() {
     l.OverBox = OverBox;
     l.WaitTimer = WaitTimer;
     l.MonitorTimer = MonitorTimer;
-    l.showCentred = [this](QWidget& panel) {
-        CentreOnWindow(panel, *this);
-        panel.show();
-        panel.raise();
-    };
+    l.showCentred = [this](QWidget& panel) { ShowCentred(panel, *this); };
     l.stopFileWork = [this] {
         if (TextSending && mnuFilesStopSaveSend != nullptr) {
             mnuFilesStopSaveSend->trigger();

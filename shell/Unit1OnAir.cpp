@@ -17,12 +17,8 @@ namespace tarvis {
 
 CannedWindow TForm1::CannedContext() {
     CannedWindow c{*modes_, linkStatus, *pump_, *env_.dialogs, *env_.sound, HereIsPanel, CQTimer};
-    c.sendingBinary = [this] { return pump_->binary.sendingData || pump_->binary.awaitingReply; };
-    c.showCentred = [this](QWidget& panel) {
-        CentreOnWindow(panel, *this);
-        panel.show();
-        panel.raise();
-    };
+    c.sendingBinary = [this] { return pump_->binary.Busy(); };
+    c.showCentred = [this](QWidget& panel) { ShowCentred(panel, *this); };
     c.setDispatchPaused = [this](bool paused) { link_.Flags().dispatchPaused = paused; };
     return c;
 }
@@ -30,11 +26,7 @@ CannedWindow TForm1::CannedContext() {
 BroadcastWindow TForm1::BroadcastContext() {
     BroadcastWindow b{*modes_,      *env_.dialogs,  MirvolFECFrm,
                       FECModePanel, GroupCallPanel, FECRatePanel};
-    b.showCentred = [this](QWidget& panel) {
-        CentreOnWindow(panel, *this);
-        panel.show();
-        panel.raise();
-    };
+    b.showCentred = [this](QWidget& panel) { ShowCentred(panel, *this); };
     return b;
 }
 
