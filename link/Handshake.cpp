@@ -167,9 +167,7 @@ private:
 
         const std::int64_t since = Now();
         while (last != 0x02) {
-            if (Stopped()) {
-                return Found::Stopped;
-            }
+            // A stop request expires the wait too; giving up then says it was stopped.
             if (Expired(since)) {
                 return GiveUpOnThisPort();
             }

@@ -131,6 +131,14 @@ void HideOtherToolBars(ModeWindow& w, ModeSlot slot) {
     }
 }
 
+// Every mode's set-up shows the status bar as the settings say, so that a station that starts
+// in that mode shows its panes too.
+void ShowStatusBar(ModeWindow& w) {
+    if (w.statusBar != nullptr) {
+        w.statusBar->setVisible(w.settings.StatusBar);
+    }
+}
+
 void ToolBarStep(ModeWindow& w, ModeSlot slot, QAction* txButton) {
     const bool rtty = slot == kSlotBaudot || slot == kSlotAscii;
     SetSquelchMarkersVisible(w, rtty && w.settings.PrintSquelchEnable == QLatin1String("ON"));
@@ -139,9 +147,7 @@ void ToolBarStep(ModeWindow& w, ModeSlot slot, QAction* txButton) {
     if (QToolBar* bar = w.toolBars[static_cast<std::size_t>(slot)]) {
         bar->setVisible(w.settings.ToolBar);
     }
-    if (w.statusBar != nullptr) {
-        w.statusBar->setVisible(w.settings.StatusBar);
-    }
+    ShowStatusBar(w);
 }
 
 // The RTTY modes' own transmit enable, before the shared one decides.
@@ -574,10 +580,7 @@ void SetUpPsk31(ModeWindow& w) {
         }
         SharedTxEnable(w, txButton);
     }
-    // As every other mode's set-up does: a station that starts in PSK31 shows its panes too.
-    if (w.statusBar != nullptr) {
-        w.statusBar->setVisible(s.StatusBar);
-    }
+    ShowStatusBar(w);
     if (w.engine != nullptr) {
         w.engine->SetAFCLimit(s.PSK31_AFCEnable ? 50 : 0);
         w.engine->SetSquelchThreshold(std::clamp(s.PSK31_SQUELCH, 1, 99));

@@ -341,8 +341,8 @@ void Psk31Demodulator::Symbol(Complex y, Complex mid,
 
     // Frequency pull from the discriminator, summed a few symbols at a time into an average
     // in which each block weighs by its power, so a signal outweighs the noise heard before
-    // it: a large step toward the carrier while the phase loop has not caught it, small trims
-    // once it has (the phase loop then keeps its own share, so the carrier phase is not lost).
+    // it. It only trims, once the phase loop has settled on the carrier (the loop then keeps
+    // its own share, so the carrier phase is not lost).
     if (++discriminatorSymbols_ >= kDiscriminatorSymbols) {
         discriminator_ = discriminator_ * 0.5f + discriminatorSymbol_;
         discriminatorSymbol_ = {};

@@ -96,7 +96,7 @@ private:
 
     // Per symbol.
     Complex previousSymbol_{};
-    float power_ = 1e-6f; // average symbol power, for normalising the loops
+    float power_ = 1e-6f; // average symbol power, against the input's for the signal quality
     double carrierPhase_ = 0.0;
     double carrierStep_ = 0.0; // radians a symbol the phase loop has found
     float inputPower_ = 0.0f;  // average power of the audio taken

@@ -63,22 +63,24 @@ struct SimulatedAir::State {
 
 namespace {
 
-class AirSource final : public AudioSource {
+// One station's end of the air: its capture (what it hears) or its playback (what it plays).
+template <typename Base, typename Callback, std::array<Callback, 2> SimulatedAir::State::*kEnds>
+class AirEnd final : public Base {
 public:
-    AirSource(std::shared_ptr<SimulatedAir::State> state, std::size_t station)
+    AirEnd(std::shared_ptr<SimulatedAir::State> state, std::size_t station)
         : state_(std::move(state)), station_(station) {}
-    ~AirSource() override { Stop(); }
-    bool Start(int sampleRate, SampleSink sink) override {
+    ~AirEnd() override { Stop(); }
+    bool Start(int sampleRate, Callback callback) override {
         if (sampleRate != kSampleRate) {
             return false;
         }
         std::lock_guard lock(state_->mutex);
-        state_->capture[station_] = std::move(sink);
+        ((*state_).*kEnds)[station_] = std::move(callback);
         return true;
     }
     void Stop() override {
         std::lock_guard lock(state_->mutex);
-        state_->capture[station_] = nullptr;
+        ((*state_).*kEnds)[station_] = nullptr;
     }
 
 private:
@@ -86,28 +88,8 @@ private:
     std::size_t station_;
 };
 
-class AirSink final : public AudioSink {
-public:
-    AirSink(std::shared_ptr<SimulatedAir::State> state, std::size_t station)
-        : state_(std::move(state)), station_(station) {}
-    ~AirSink() override { Stop(); }
-    bool Start(int sampleRate, SampleProvider provider) override {
-        if (sampleRate != kSampleRate) {
-            return false;
-        }
-        std::lock_guard lock(state_->mutex);
-        state_->play[station_] = std::move(provider);
-        return true;
-    }
-    void Stop() override {
-        std::lock_guard lock(state_->mutex);
-        state_->play[station_] = nullptr;
-    }
-
-private:
-    std::shared_ptr<SimulatedAir::State> state_;
-    std::size_t station_;
-};
+using AirSource = AirEnd<AudioSource, SampleSink, &SimulatedAir::State::capture>;
+using AirSink = AirEnd<AudioSink, SampleProvider, &SimulatedAir::State::play>;
 
 } // namespace
 

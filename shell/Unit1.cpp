@@ -618,16 +618,17 @@ bool TForm1::OpenSoundCard() {
     env_.engine->SetDevices(settings.PSK31_CaptureDevice, settings.PSK31_PlaybackDevice);
     const bool opened = env_.engine->StartSoundCard(this) == 0;
     SoundCardNotes.clear();
-    if (opened && env_.engine->CaptureDeviceMissing()) {
-        SoundCardNotes.append(QStringLiteral("Capture device \"%1\" not found: using the system "
-                                             "default")
-                                  .arg(settings.PSK31_CaptureDevice));
-    }
-    if (opened && env_.engine->PlaybackDeviceMissing()) {
-        SoundCardNotes.append(QStringLiteral("Playback device \"%1\" not found: using the "
-                                             "system default")
-                                  .arg(settings.PSK31_PlaybackDevice));
-    }
+    const auto noteMissing = [this](bool missing, const QString& kind, const QString& name) {
+        if (missing) {
+            SoundCardNotes.append(QStringLiteral("%1 device \"%2\" not found: using the system "
+                                                 "default")
+                                      .arg(kind, name));
+        }
+    };
+    noteMissing(opened && env_.engine->CaptureDeviceMissing(), QStringLiteral("Capture"),
+                settings.PSK31_CaptureDevice);
+    noteMissing(opened && env_.engine->PlaybackDeviceMissing(), QStringLiteral("Playback"),
+                settings.PSK31_PlaybackDevice);
     mnuSoundCardTune->setEnabled(opened);
     mnuCodePSK31->setEnabled(opened);
     if (!opened) {

@@ -581,13 +581,15 @@ bool Channel::playFax(std::size_t index, bool sending, bool fail, std::uint32_t 
         const auto done = static_cast<std::uint32_t>(static_cast<std::uint64_t>(size) *
                                                      static_cast<unsigned>(step) /
                                                      kFaxProgressSteps);
+        // Bytes done and the fax's size, each four bytes high first, behind 08 and 02.
         Bytes record;
-        for (const std::uint32_t v : {done, size}) {
+        const auto putWord = [&record](std::uint32_t v) {
             for (int shift = 24; shift >= 0; shift -= 8)
                 record.push_back(static_cast<std::uint8_t>(v >> shift));
-            if (v == done && record.size() == 4)
-                record.push_back(0x08);
-        }
+        };
+        putWord(done);
+        record.push_back(0x08);
+        putWord(size);
         record.push_back(0x02);
         at += kFaxProgressMs;
         r.faxReports.emplace_back(at, faxReport(0x93, record));

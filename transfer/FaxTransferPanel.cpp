@@ -1,5 +1,7 @@
 #include "transfer/FaxTransferPanel.h"
 
+#include "platform/Centring.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -124,7 +126,7 @@ void TFAXTransferPanel::ShowDirection(bool sending) {
 void TFAXTransferPanel::ShowPanel() {
     if (!isVisible()) {
         if (const QWidget* window = parentWidget()) {
-            move(window->width() / 2 - width() / 2, window->height() / 2 - height() / 2);
+            CentreOnWindow(*this, *window);
         }
     }
     show();

@@ -1,5 +1,7 @@
 #include "transfer/FileXferPanel.h"
 
+#include "platform/Centring.h"
+
 #include <QFormLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -108,7 +110,7 @@ void TFileXferPanel::ShowState(const TransferPanel& state) {
     }
     if (!isVisible()) {
         if (const QWidget* window = parentWidget()) {
-            move(window->width() / 2 - width() / 2, window->height() / 2 - height() / 2);
+            CentreOnWindow(*this, *window);
         }
         show();
         raise();
