@@ -1,5 +1,7 @@
 #include "transfer/FaxTransfer.h"
 
+#include <algorithm>
+
 namespace tarvis {
 
 namespace {
@@ -10,6 +12,10 @@ constexpr std::uint8_t kRecordSeparator = 0x08;
 constexpr std::size_t kStationMax = 259;
 // The gauge moves in steps of three while further than this from its target.
 constexpr std::uint32_t kNearTarget = 9;
+// The longest run of gauge steps one record makes: a count far ahead of the gauge (the modem
+// reports four-byte counts) starts its run this far below the count, so the window is never
+// held for millions of steps.
+constexpr std::uint64_t kLongestRun = 30000;
 
 } // namespace
 
@@ -126,8 +132,9 @@ void FaxTransfer::Progress() {
         view_.SetGaugeMax(total);
         view_.SetTotal(std::to_string(total));
     }
-    const std::uint32_t from = view_.GaugePos();
-    if (transferred > 1 && transferred >= from) {
+    const std::uint64_t from = std::max<std::uint64_t>(
+        view_.GaugePos(), transferred > kLongestRun ? transferred - kLongestRun : 0);
+    if (transferred > 1 && transferred >= view_.GaugePos()) {
         // The gauge runs up to the count: in threes while far from it, then one at a time.
         for (std::uint64_t p = from; p <= transferred; ++p) {
             if (transferred - p > kNearTarget) {

@@ -127,6 +127,17 @@ TEST_F(Fax, StagesShowTheirTextsAndTheProgressRecordMovesTheGaugeInSteps) {
     EXPECT_EQ(events, (std::vector<std::string>{"set up", "buttons", "select"}));
 }
 
+TEST_F(Fax, AHugeCountMovesTheGaugeInABoundedRun) {
+    // A count the modem reports far ahead of the gauge must not hold the window for a step per
+    // three units: the gauge still ends on the count.
+    Report({0x93, 0x00, 0x2D, 0xC6, 0xC0, 0x08, 0x00, 0x2D, 0xC6, 0xC0, 0x02});
+    EXPECT_EQ(view.pos, 3000000u);
+    EXPECT_EQ(view.transferred, "3000000");
+    EXPECT_LE(view.steps.size(), 10010u);
+    const std::vector<std::uint32_t> last(view.steps.end() - 3, view.steps.end());
+    EXPECT_EQ(last, (std::vector<std::uint32_t>{2999998, 2999999, 3000000}));
+}
+
 TEST_F(Fax, AnAbortedFaxKeepsItsTextsButShowsSuccess) {
     Report({0x90});
     Report({0x92, 'W', '9', 0x02});
